@@ -1,0 +1,15 @@
+# cmake -DFILES=<file;file> -DSIGNATURE=<text> -P check_signature.cmake
+# Fails unless every file carries the signature text, as `strings` would find it.
+foreach(file IN LISTS FILES)
+    file(STRINGS ${file} found REGEX "ORVO_SIG")
+    set(carries FALSE)
+    foreach(text IN LISTS found)
+        string(FIND "${text}" "${SIGNATURE}" position)
+        if(NOT position EQUAL -1)
+            set(carries TRUE)
+        endif()
+    endforeach()
+    if(NOT carries)
+        message(FATAL_ERROR "${file} does not carry \"${SIGNATURE}\"")
+    endif()
+endforeach()

@@ -1,0 +1,26 @@
+// command_text.h: builds the text of one host command. Every operation of orvo_script_helper
+// uses it instead of formatting texts itself, so the quoting rule lives here and nowhere else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class command_text final {
+public:
+    explicit command_text(std::string_view verb) : m_text(verb) {}
+
+    // Appends " '<value>'" and doubles each ' inside the value, so that the value cannot end
+    // early and change what the receiver does.
+    command_text& addQuoted(std::string_view value);
+
+    // Appends " <number>" in decimal.
+    command_text& addNumber(long long number);
+
+    // Appends " <word>" as it is; only for words the framework itself chooses.
+    command_text& addWord(std::string_view word);
+
+    const std::string& text() const { return m_text; }
+
+private:
+    std::string m_text;
+};

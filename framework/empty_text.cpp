@@ -1,0 +1,6 @@
+#include "framework/empty_text.h"
+
+char* emptyText() {
+    static char text[1] = {'\0'};
+    return text;
+}

@@ -1,0 +1,419 @@
+#include "framework/orvo_script_helper.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "framework/command_text.h"
+#include "framework/decodeORVOString.h"
+#include "platform/strings/orvo_config.h"
+#include "platform/win32/debug_output.h"
+#include "platform/win32/private_profile.h"
+
+namespace {
+
+// Kept in every component library that links the framework, so `strings` identifies it.
+[[gnu::used]] const char kSignature[] =
+    "ORVO_SIG,name=orvo_script_helper,type=LIB,version=4.8.8.0,date=27/10/2020";
+
+enum : int {
+    kRevertive = 1,
+    kButton = 2,
+    kParentText = 3,
+    kTimer = 4,
+    kRelease = 5,
+    kDatabase = 6,
+    kExtra = 7,
+};
+
+constexpr int kPerform = 0;
+constexpr int kReleaseAnswer = 5;
+
+std::string_view view(const orvo_string& text) { return text.str(); }
+
+// Two-word controls take panel and control quoted, in that order.
+std::string controlCommand(const char* verb, const orvo_string& panel, const orvo_string& control) {
+    return command_text(verb).addQuoted(view(panel)).addQuoted(view(control)).text();
+}
+
+std::string rangeCommand(const char* verb, int device, int first, int last, bool add) {
+    command_text command(verb);
+    command.addNumber(device).addNumber(first).addNumber(last);
+    if (add) command.addQuoted("ADD");
+    return command.text();
+}
+
+orvo_string panelFile(const orvo_string& panelPath, const orvo_string& file) {
+    return panelPath.isEmpty() ? file : panelPath + "/" + file;
+}
+
+}  // namespace
+
+orvo_script_helper::orvo_script_helper(orvo_host* hostObject, const char* data)
+    : host(hostObject), panelPath(data), alarmHandling(false) {}
+
+orvo_script_helper::~orvo_script_helper() {
+    if (host == nullptr) return;
+    try {
+        send("AS");
+    } catch (...) {
+        OutputDebugStringA("orvo_script_helper::~orvo_script_helper AS failed\n");
+    }
+}
+
+void orvo_script_helper::reportCreateFailure() {
+    OutputDebugStringA("load_orvo_client_script: the component could not be created\n");
+}
+
+char* orvo_script_helper::dispatch(void* data, int code) {
+    try {
+        switch (code) {
+            case kRevertive:
+            case kButton:
+            case kDatabase:
+                if (data == nullptr) {
+                    debug("orvo_script_helper::dispatch code %1 without a record\n",
+                          orvo_string(code));
+                    return nullptr;
+                }
+                if (code == kRevertive) {
+                    revertiveNotify notify(static_cast<const orvo_revertive_record*>(data));
+                    revertiveCallback(&notify);
+                } else if (code == kButton) {
+                    buttonEvent(static_cast<const orvo_button_record*>(data));
+                } else {
+                    databaseNotify notify(static_cast<const orvo_database_record*>(data));
+                    databaseCallback(&notify);
+                }
+                return nullptr;
+            case kParentText:
+                return parentText(static_cast<const char*>(data));
+            case kTimer:
+                timerCallback(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+                return nullptr;
+            case kRelease:
+                delete[] static_cast<char*>(data);
+                return nullptr;
+            case kExtra: {
+                intptr_t word = reinterpret_cast<intptr_t>(data);
+                extraCallback(&word);
+                return nullptr;
+            }
+            default:
+                return nullptr;
+        }
+    } catch (const std::exception& error) {
+        debug("orvo_script_helper::dispatch code %1 failed: %2\n", orvo_string(code), error.what());
+    } catch (...) {
+        debug("orvo_script_helper::dispatch code %1 failed\n", orvo_string(code));
+    }
+    return nullptr;
+}
+
+void orvo_script_helper::buttonEvent(const orvo_button_record* record) {
+    buttonNotify notify(record);
+    if (alarmHandling) {
+        const orvo_string id = notify.id();
+        if (id == "ActionAll" && notify.command() == "alarm") {
+            alarmAction(notify.value());
+            return;
+        }
+        if (id == "AckAll") {
+            alarmAction("4");
+            return;
+        }
+    }
+    buttonCallback(&notify);
+}
+
+char* orvo_script_helper::parentText(const char* text) {
+    const parsedMessage message(text);
+    parentNotify notify(&message);
+    const orvo_string answer = parentCallback(&notify);
+    if (answer.isEmpty()) return nullptr;
+    char* copy = new char[answer.length() + 1];
+    std::memcpy(copy, answer.c_str(), answer.length() + 1);
+    return copy;
+}
+
+void orvo_script_helper::extraCallback(intptr_t*) {}
+
+void orvo_script_helper::databaseCallback(databaseNotify*) {}
+
+intptr_t orvo_script_helper::send(const std::string& text) {
+    return host == nullptr ? 0 : host->execute(text.c_str(), kPerform);
+}
+
+bool orvo_script_helper::takeText(intptr_t answer, orvo_string& text) {
+    if (answer == 0) return false;
+    text = reinterpret_cast<const char*>(answer);
+    host->execute(reinterpret_cast<const char*>(answer), kReleaseAnswer);
+    return true;
+}
+
+bool orvo_script_helper::panelShow(const orvo_string& panel, const orvo_string& file,
+                                   const orvo_string& extra) {
+    if (host == nullptr) return true;
+    command_text command("PS");
+    command.addQuoted(view(panel)).addQuoted(view(panelFile(panelPath, file)));
+    if (!extra.isEmpty()) command.addQuoted(view(extra));
+    return send(command.text()) != 0;
+}
+
+void orvo_script_helper::panelShown(const orvo_string& panel) {
+    send(command_text("ES").addWord(view(panel)).text());
+}
+
+bool orvo_script_helper::panelPopup(const orvo_string& panel, const orvo_string& file, int x, int y,
+                                    const orvo_string& extra) {
+    if (host == nullptr) return true;
+    const orvo_string path = file.isEmpty() ? orvo_string() : panelFile(panelPath, file);
+    command_text command("PP");
+    command.addQuoted(view(panel)).addQuoted(view(path)).addNumber(x).addNumber(y);
+    return send(command.addQuoted(view(extra)).text()) != 0;
+}
+
+bool orvo_script_helper::panelRemove(const orvo_string& panel) {
+    if (host == nullptr) return true;
+    return send(command_text("PR").addQuoted(view(panel)).text()) != 0;
+}
+
+bool orvo_script_helper::panelDestroy(const orvo_string& panel) {
+    if (host == nullptr) return true;
+    return send(command_text("PD").addQuoted(view(panel)).text()) != 0;
+}
+
+void orvo_script_helper::controlDisable(const orvo_string& panel, const orvo_string& control) {
+    send(controlCommand("CD", panel, control));
+}
+
+void orvo_script_helper::controlEnable(const orvo_string& panel, const orvo_string& control) {
+    send(controlCommand("CE", panel, control));
+}
+
+void orvo_script_helper::controlHide(const orvo_string& panel, const orvo_string& control) {
+    send(controlCommand("CH", panel, control));
+}
+
+void orvo_script_helper::controlShow(const orvo_string& panel, const orvo_string& control) {
+    send(controlCommand("CS", panel, control));
+}
+
+orvo_string orvo_script_helper::controlCreate(const orvo_string& panel, const orvo_string& name,
+                                              const orvo_string& className, int x, int y, int width,
+                                              int height, const orvo_string& extra) {
+    command_text command("CC");
+    command.addQuoted(view(panel)).addQuoted(view(name)).addQuoted(view(className));
+    command.addNumber(x).addNumber(y).addNumber(width).addNumber(height).addQuoted(view(extra));
+    orvo_string answer;
+    takeText(send(command.text()), answer);
+    return answer;
+}
+
+void orvo_script_helper::textPut(const orvo_string& property, const orvo_string& value,
+                                 const orvo_string& panel, const orvo_string& control) {
+    textPut(property + "=" + value, panel, control);
+}
+
+void orvo_script_helper::textPut(const orvo_string& text, const orvo_string& panel,
+                                 const orvo_string& control) {
+    command_text command("TP");
+    send(command.addQuoted(view(text)).addQuoted(view(panel)).addQuoted(view(control)).text());
+}
+
+void orvo_script_helper::textGet(const orvo_string& property, const orvo_string& panel,
+                                 const orvo_string& control, orvo_string& value) {
+    command_text command("TG");
+    command.addQuoted(view(panel)).addQuoted(view(control)).addQuoted(view(property));
+    orvo_string answer;
+    if (!takeText(send(command.text()), answer)) {
+        value = "";
+        return;
+    }
+    if (property == "all") {
+        value = answer;
+        return;
+    }
+    orvo_string name, rest;
+    answer.split('=', name, rest);
+    if (name == property) {
+        value = rest;
+        return;
+    }
+    value = "";
+    debug(
+        "textGet: value returned \"%1\" was not the value requested \"%2\" (value returned was "
+        "\"%3\" from control \"%4\", on panel \"%5\")",
+        name, property, answer, control, panel);
+}
+
+orvo_stringlist orvo_script_helper::matchControlIds(const orvo_string& panel,
+                                                    const orvo_string& pattern) {
+    orvo_string answer;
+    takeText(send(command_text("XI").addQuoted(view(panel)).addQuoted(view(pattern)).text()),
+             answer);
+    return orvo_stringlist(answer, ',');
+}
+
+void orvo_script_helper::timerStart(int id, int interval) {
+    if (interval == 0) {
+        timerStop(id);
+        return;
+    }
+    send(command_text("ET").addNumber(id).addNumber(interval).text());
+}
+
+void orvo_script_helper::timerStop(int id) { send(command_text("ET").addNumber(id).text()); }
+
+void orvo_script_helper::hostNotify(const orvo_string& message) {
+    send(command_text("HN").addQuoted(view(message)).text());
+}
+
+bool orvo_script_helper::navigateAvailable(const orvo_string& target) {
+    if (host == nullptr) return false;
+    return send(command_text("NIA").addQuoted(view(target)).text()) != 0;
+}
+
+void orvo_script_helper::navigate(const orvo_string& target) {
+    send(command_text("NA").addQuoted(view(target)).text());
+}
+
+void orvo_script_helper::infoPoll(int device, int first, int last) {
+    send(rangeCommand("IP", device, first, last, false));
+}
+
+void orvo_script_helper::infoRegister(int device, int first, int last, bool add) {
+    send(rangeCommand("IR", device, first, last, add));
+}
+
+void orvo_script_helper::infoUnregister(int device) {
+    send(command_text("IU").addNumber(device).text());
+}
+
+void orvo_script_helper::infoWrite(int device, const orvo_string& value, int index, bool flag) {
+    command_text command("IW");
+    command.addNumber(device).addQuoted(view(value)).addNumber(index).addNumber(flag ? 1 : 0);
+    send(command.text());
+}
+
+void orvo_script_helper::routerPoll(int device, int first, int last) {
+    send(rangeCommand("RP", device, first, last, false));
+}
+
+void orvo_script_helper::routerRegister(int device, int first, int last, bool add) {
+    send(rangeCommand("RR", device, first, last, add));
+}
+
+void orvo_script_helper::routerUnregister(int device) {
+    send(command_text("RU").addNumber(device).text());
+}
+
+void orvo_script_helper::routerCrosspoint(int device, int source, int destination,
+                                          const orvo_string& extra, bool flag) {
+    command_text command("RC");
+    command.addNumber(device).addNumber(source).addNumber(destination);
+    command.addQuoted(view("," + extra)).addNumber(flag ? 1 : 0);
+    send(command.text());
+}
+
+void orvo_script_helper::routerName(int device, int database, int index, orvo_string& name) {
+    if (host == nullptr) return;
+    command_text command("RN");
+    const intptr_t answer =
+        send(command.addNumber(device).addNumber(database).addNumber(index).text());
+    if (answer != 0) name = reinterpret_cast<const char*>(answer);
+    // Released in every case once sent, a null answer included.
+    host->execute(reinterpret_cast<const char*>(answer), kReleaseAnswer);
+}
+
+int orvo_script_helper::routerIndex(int device, int database, const orvo_string& name) {
+    command_text command("RI");
+    command.addNumber(device).addNumber(database).addQuoted(view(name));
+    return static_cast<int>(send(command.text()));
+}
+
+void orvo_script_helper::routerModify(int device, int database, int index, const orvo_string& name,
+                                      bool flag) {
+    command_text command("RM");
+    command.addNumber(device).addNumber(database).addNumber(index).addQuoted(view(name));
+    command.addNumber(flag ? 1 : 0);
+    send(command.text());
+    debug(orvo_string(command.text()) + "\n");
+}
+
+bool orvo_script_helper::resolveInstance(const orvo_string& instance, int* device, int* offset) {
+    if (device != nullptr) *device = 0;
+    if (offset != nullptr) *offset = 0;
+    orvo_string answer;
+    if (!takeText(send(command_text("SD").addQuoted(view(instance)).text()), answer)) return false;
+    const decodeORVOString tokens(answer.c_str(), '\'');
+    if (device != nullptr) *device = std::atoi(tokens.tokens[0]);
+    if (offset != nullptr) *offset = std::atoi(tokens.tokens[1]);
+    return true;
+}
+
+orvo_string orvo_script_helper::getObjectSetting(const orvo_string& object, const orvo_string& id) {
+    orvo_config settings(orvo_string("object_settings.%1").arg(object));
+    for (; settings.isChildValid(); settings.nextChild()) {
+        if (settings.childAttr("id") == id) return settings.childAttr("value");
+    }
+    return orvo_string();
+}
+
+orvo_string orvo_script_helper::getWorkstationSetting(const orvo_string& id) {
+    orvo_config settings(orvo_string("workstation_settings.%1").arg(getWorkstation()));
+    for (; settings.isChildValid(); settings.nextChild()) {
+        if (settings.childAttr("id") == id) return settings.childAttr("value");
+    }
+    return orvo_string();
+}
+
+int orvo_script_helper::getWorkstation() {
+    const char* workstation = std::getenv("QD_WORKSTATION");
+    return workstation == nullptr ? 0 : std::atoi(workstation);
+}
+
+int orvo_script_helper::getDatabaseSize(int device, int database) {
+    const char* root = std::getenv("QD_ROOT");
+    const char* system = std::getenv("QD_SYSTEM");
+    if (root == nullptr || system == nullptr || *root == '\0' || *system == '\0') return 0;
+    // Concatenated, not filled with arg: a folder name may itself contain "%2".
+    const orvo_string file = orvo_string(root) + "\\" + system + "\\config\\system\\dev_" +
+                             orvo_string(device, '0', 3) + ".ini";
+    const orvo_string key = orvo_string("DatabaseSize_%1").arg(database);
+    char size[256];
+    GetPrivateProfileString("Database", key.c_str(), "0", size, sizeof size, file.c_str());
+    return std::atoi(size);
+}
+
+void orvo_script_helper::debug(const orvo_string& format, const orvo_string& a1,
+                               const orvo_string& a2, const orvo_string& a3, const orvo_string& a4,
+                               const orvo_string& a5, const orvo_string& a6, const orvo_string& a7,
+                               const orvo_string& a8, const orvo_string& a9) {
+    const orvo_string text =
+        format.arg(a1).arg(a2).arg(a3).arg(a4).arg(a5).arg(a6).arg(a7).arg(a8).arg(a9);
+    OutputDebugStringA(text.c_str());
+}
+
+void orvo_script_helper::debug(const orvo_string& text) { OutputDebugStringA(text.c_str()); }
+
+void orvo_script_helper::alarmAction(const orvo_string& action) {
+    int level = -1;
+    if (action == "ack") {
+        level = 4;
+    } else if (action.length() == 1) {
+        level = std::atoi(action.c_str());
+    }
+    const orvo_stringlist alarms = matchControlIds("1", "alm_");
+    for (const orvo_string& id : alarms) {
+        textPut("alarm", action, "1", id);
+        if (level == 4) {
+            orvo_string value;
+            textGet("value", "1", id, value);
+            const int shown = std::atoi(value.c_str());
+            if (shown != 0 && (shown < 2 || shown > 5)) textPut("value", "4", "1", id);
+        } else if (level != -1) {
+            textPut("value", orvo_string(level), "1", id);
+        }
+    }
+}

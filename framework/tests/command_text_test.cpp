@@ -1,0 +1,30 @@
+#include "framework/command_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct quoting_case {
+    const char* value;
+    const char* expected;
+};
+
+TEST(CommandText, AddQuotedDoublesEveryQuote) {
+    const quoting_case cases[] = {
+        {"", "XX ''"},
+        {"CAM 1", "XX 'CAM 1'"},
+        {"it's", "XX 'it''s'"},
+        {"' 999 0", "XX ''' 999 0'"},  // stays one value, not three arguments
+        {"''", "XX ''''''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(command_text("XX").addQuoted(c.value).text(), c.expected);
+    }
+}
+
+TEST(CommandText, NumbersAndWordsFollowWithOneBlank) {
+    EXPECT_EQ(command_text("IR").addNumber(12).addNumber(-1).addWord("x").text(), "IR 12 -1 x");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "platform/host/scripted_host.h"
+
+#include <gtest/gtest.h>
+
+scripted_host::~scripted_host() {
+    if (outstandingTexts() != 0) {
+        ADD_FAILURE() << outstandingTexts() << " text answer(s) were never released";
+    }
+}
+
+void scripted_host::answerInstance(const std::string& instance, const std::string& text) {
+    m_instances[instance] = text;
+}
+
+void scripted_host::answerName(int device, int database, int index, const std::string& text) {
+    m_names[{device, database, index}] = text;
+}
+
+void scripted_host::answerIndex(int device, int database, const std::string& name, int index) {
+    m_indexes[{device, database, name}] = index;
+}
+
+void scripted_host::answerTextGet(const std::string& panel, const std::string& control,
+                                  const std::string& property, const std::string& text) {
+    m_textGetAnswers[{panel, control, property}] = text;
+}
+
+void scripted_host::answerControlIds(const std::string& panel, const std::string& pattern,
+                                     const std::string& text) {
+    m_controlIds[{panel, pattern}] = text;
+}
+
+void scripted_host::answerControlCreate(const std::string& panel, const std::string& name,
+                                        const std::string& text) {
+    m_createdControls[{panel, name}] = text;
+}
+
+void scripted_host::answerNavigate(const std::string& target, bool available) {
+    m_navigation[target] = available;
+}
+
+void scripted_host::failVerb(const std::string& verb) { m_failingVerbs.insert(verb); }
+
+std::string scripted_host::property(const std::string& panel, const std::string& control,
+                                    const std::string& name) const {
+    const auto found = m_properties.find({panel, control, name});
+    return found == m_properties.end() ? std::string() : found->second;
+}
+
+void scripted_host::received(const std::string& text) { m_commands.push_back(text); }
+
+void scripted_host::badRelease(const char* text) {
+    ADD_FAILURE() << "released a text the host does not own (or released it twice): "
+                  << static_cast<const void*>(text);
+}
+
+host_answer scripted_host::perform(const host_command& command, const std::string&) {
+    const std::string& verb = command.verb;
+    const auto textFrom = [](const auto& table, const auto& key) {
+        const auto found = table.find(key);
+        return found == table.end() ? host_answer::none() : host_answer::textAnswer(found->second);
+    };
+
+    if (verb == "SD") return textFrom(m_instances, command.arg(0));
+    if (verb == "RN") {
+        return textFrom(m_names,
+                        std::tuple{command.intArg(0), command.intArg(1), command.intArg(2)});
+    }
+    if (verb == "RI") {
+        const auto found = m_indexes.find({command.intArg(0), command.intArg(1), command.arg(2)});
+        return host_answer::integer(found == m_indexes.end() ? 0 : found->second);
+    }
+    if (verb == "TP") {
+        // 'property=value' sets that property; a text without "=" is the control's text.
+        const std::string& assignment = command.arg(0);
+        const size_t equals = assignment.find('=');
+        const std::string name =
+            equals == std::string::npos ? "text" : assignment.substr(0, equals);
+        const std::string value =
+            equals == std::string::npos ? assignment : assignment.substr(equals + 1);
+        m_properties[{command.arg(1), command.arg(2), name}] = value;
+        return host_answer::none();
+    }
+    if (verb == "TG") {
+        const control_key key{command.arg(0), command.arg(1), command.arg(2)};
+        if (m_textGetAnswers.count(key) != 0) return textFrom(m_textGetAnswers, key);
+        const auto found = m_properties.find(key);
+        if (found == m_properties.end()) return host_answer::none();
+        return host_answer::textAnswer(command.arg(2) + "=" + found->second);
+    }
+    if (verb == "XI") return textFrom(m_controlIds, std::pair{command.arg(0), command.arg(1)});
+    if (verb == "CC") {
+        return textFrom(m_createdControls, std::pair{command.arg(0), command.arg(1)});
+    }
+    if (verb == "NIA") {
+        const auto found = m_navigation.find(command.arg(0));
+        return host_answer::success(found != m_navigation.end() && found->second);
+    }
+    if (verb == "PS" || verb == "PP" || verb == "PR" || verb == "PD") {
+        return host_answer::success(m_failingVerbs.count(verb) == 0);
+    }
+    return host_answer::none();
+}

@@ -1,0 +1,30 @@
+// private_profile.h: the Windows private-profile (ini file) functions, with the rules that ini
+// users rely on. File names are Windows-form paths (mapped with mapWindowsPath); a name without
+// any folder part is looked up in the Windows directory, as on Windows.
+//
+// Reading: section and key names are compared without case; the first matching section and the
+// first matching key in it win; blanks around keys and values are trimmed; one pair of double
+// quotes around a whole value is removed. A missing file, section or key gives the default.
+#pragma once
+
+#include <cstdint>
+
+// Copies the value (or defaultValue, null reading as "") into buffer, truncated to size - 1
+// characters and always zero-terminated when size > 0, and returns the number of characters
+// copied. A null section or key gives the default (section and key listings are not provided).
+std::uint32_t GetPrivateProfileString(const char* section, const char* key,
+                                      const char* defaultValue, char* buffer, std::uint32_t size,
+                                      const char* fileName);
+
+// The value's leading decimal digits (after blanks) as a number; 0 when the value exists but does
+// not start with a digit; defaultValue when the file, section or key is missing.
+unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                              const char* fileName);
+
+// Sets key=value in section, creating the file, the section (appended at the end) or the key (at
+// the end of the section) as needed, and keeps every other line of the file byte for byte.
+// Returns false, and writes nothing, for a null section, key, value or file name, for texts that
+// would change the file's structure (a line end anywhere, "=" in the key, "]" in the section),
+// or when the file or its folder cannot be read or written. The file is replaced whole by rename.
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName);
