@@ -1,0 +1,117 @@
+#include "platform/win32/debug_output.h"
+
+#include <fcntl.h>   // for open
+#include <unistd.h>  // for write, close
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace {
+
+// Never destroyed: objects of other libraries write debug output from their destructors at exit.
+std::mutex& handlerMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// Shared so that a writer can call its own copy outside the lock: a handler that writes debug
+// output itself, or replaces the handler, must not deadlock.
+std::shared_ptr<const debug_output_handler>& installedHandler() {
+    static auto* handler = new std::shared_ptr<const debug_output_handler>;
+    return *handler;
+}
+
+// Captures that are still alive. A writer on another thread may hold a copy of a capture's
+// handler after the capture has gone; it must then drop the text instead of touching freed lines.
+std::mutex& captureMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::set<const debug_capture*>& liveCaptures() {
+    static auto* captures = new std::set<const debug_capture*>;
+    return *captures;
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // nobody to tell: this is the channel failures are reported on
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Read at each call, so a test or the user can switch the sink while the process runs.
+void writeToEnvironmentSink(std::string_view text) {
+    const char* sink = std::getenv("ORVO_DEBUG");
+    if (sink == nullptr || *sink == '\0' || text.empty()) return;
+    if (std::strcmp(sink, "stderr") == 0) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    // O_APPEND keeps texts from several threads and processes whole and in order of writing.
+    const int fd = ::open(sink, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    writeAll(fd, text);
+    ::close(fd);
+}
+
+}  // namespace
+
+void OutputDebugStringA(const char* text) {
+    if (text == nullptr) return;
+    std::shared_ptr<const debug_output_handler> handler;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex());
+        handler = installedHandler();
+    }
+    const std::string_view view(text);
+    if (handler) {
+        try {
+            (*handler)(view);
+        } catch (...) {
+            // A handler that throws must not take the caller's diagnostics path down with it.
+        }
+        return;
+    }
+    writeToEnvironmentSink(view);
+}
+
+debug_output_handler setDebugOutputHandler(debug_output_handler handler) {
+    std::shared_ptr<const debug_output_handler> next;
+    if (handler) next = std::make_shared<const debug_output_handler>(std::move(handler));
+    std::shared_ptr<const debug_output_handler> previous;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex());
+        previous = std::exchange(installedHandler(), std::move(next));
+    }
+    // A writer may still be running its copy; the returned handler is a copy of its own.
+    return previous ? *previous : debug_output_handler();
+}
+
+debug_capture::debug_capture() {
+    {
+        std::lock_guard<std::mutex> lock(captureMutex());
+        liveCaptures().insert(this);
+    }
+    m_previous = setDebugOutputHandler([this](std::string_view text) {
+        std::lock_guard<std::mutex> lock(captureMutex());
+        if (liveCaptures().count(this) != 0) m_lines.emplace_back(text);
+    });
+}
+
+debug_capture::~debug_capture() {
+    setDebugOutputHandler(std::move(m_previous));
+    std::lock_guard<std::mutex> lock(captureMutex());
+    liveCaptures().erase(this);
+}

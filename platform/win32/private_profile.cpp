@@ -1,0 +1,339 @@
+#include "platform/win32/private_profile.h"
+
+#include <fcntl.h>     // for open
+#include <sys/stat.h>  // for fstat, fchmod
+#include <unistd.h>    // for read, write, fsync, close, getpid
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>  // for rename
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/path_mapping.h"
+
+namespace {
+
+// One line of a profile file: its text without the line end, and the line end itself ("\n",
+// "\r\n" or "" for a last line without one), so that a rewrite gives back the same bytes.
+struct profile_line {
+    std::string text;
+    std::string_view end;
+};
+
+enum class line_kind { other, section, key };
+
+// What a line means to the reader. name is the section or key name, value the key's value
+// with blanks trimmed (quotes not yet removed), valueStart where that value begins in the line.
+struct line_meaning {
+    line_kind kind = line_kind::other;
+    std::string_view name;
+    std::string_view value;
+    std::size_t valueStart = 0;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// ASCII only: ini names are ASCII, and bytes above 127 must compare as they are.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
+}
+
+line_meaning meaningOf(std::string_view line) {
+    line_meaning meaning;
+    const std::string_view trimmed = trimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == ';') return meaning;
+    if (trimmed.front() == '[') {
+        const std::size_t close = trimmed.find(']');
+        if (close != std::string_view::npos) {
+            meaning.kind = line_kind::section;
+            meaning.name = trimBlanks(trimmed.substr(1, close - 1));
+            return meaning;
+        }
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return meaning;
+    meaning.kind = line_kind::key;
+    meaning.name = trimBlanks(line.substr(0, equals));
+    std::size_t start = equals + 1;
+    while (start < line.size() && isBlank(line[start])) ++start;
+    meaning.valueStart = start;
+    meaning.value = trimBlanks(line.substr(start));
+    return meaning;
+}
+
+std::vector<profile_line> splitLines(std::string_view contents) {
+    std::vector<profile_line> lines;
+    while (!contents.empty()) {
+        const std::size_t newline = contents.find('\n');
+        if (newline == std::string_view::npos) {
+            lines.push_back({std::string(contents), ""});
+            break;
+        }
+        std::string_view text = contents.substr(0, newline);
+        std::string_view end = "\n";
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+            end = "\r\n";
+        }
+        lines.push_back({std::string(text), end});
+        contents.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+// A name without a folder part lives in the Windows directory, as on Windows.
+std::string profilePath(const char* fileName) {
+    const std::string_view name(fileName);
+    if (name.find_first_of("\\/") != std::string_view::npos) return mapWindowsPath(name);
+    std::string inWindows = windowsDirectory();
+    if (inWindows.back() != '\\' && inWindows.back() != '/') inWindows += '\\';
+    inWindows += name;
+    return mapWindowsPath(inWindows);
+}
+
+enum class read_result { read, missing, failed };
+
+// Reads the whole file. A file that is not there is missing; one that is there but cannot be
+// read has failed, so that a write never replaces a file it could not see.
+read_result readWholeFile(const std::string& path, std::string& contents) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? read_result::missing : read_result::failed;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return read_result::failed;
+        }
+        contents.append(chunk, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return read_result::read;
+}
+
+// The value of key in the first section named section, quotes removed; nothing when the file,
+// the section or the key is missing.
+std::optional<std::string> findValue(const char* section, const char* key, const char* fileName) {
+    if (section == nullptr || key == nullptr || fileName == nullptr || *fileName == '\0') {
+        return std::nullopt;
+    }
+    std::string contents;
+    if (readWholeFile(profilePath(fileName), contents) != read_result::read) return std::nullopt;
+
+    bool inSection = false;
+    bool sectionSeen = false;
+    for (const profile_line& line : splitLines(contents)) {
+        const line_meaning meaning = meaningOf(line.text);
+        if (meaning.kind == line_kind::section) {
+            // Only the first section of that name counts; a later duplicate is not read.
+            if (sectionSeen) return std::nullopt;
+            inSection = equalsIgnoringCase(meaning.name, section);
+            sectionSeen = inSection;
+        } else if (inSection && meaning.kind == line_kind::key &&
+                   equalsIgnoringCase(meaning.name, key)) {
+            std::string_view value = meaning.value;
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                value = value.substr(1, value.size() - 2);
+            }
+            // A zero byte would end the caller's text early; the count must match what it sees.
+            return std::string(value.substr(0, value.find('\0')));
+        }
+    }
+    return std::nullopt;
+}
+
+// Texts that would change the file's structure when written: a line end starts a new line, an
+// "=" in a key moves the split, a "]" in a section name ends it early.
+bool breaksStructure(std::string_view section, std::string_view key, std::string_view value) {
+    constexpr std::string_view kLineEnds = "\r\n";
+    return section.find_first_of(kLineEnds) != std::string_view::npos ||
+           section.find(']') != std::string_view::npos ||
+           key.find_first_of(kLineEnds) != std::string_view::npos ||
+           key.find('=') != std::string_view::npos ||
+           value.find_first_of(kLineEnds) != std::string_view::npos;
+}
+
+// Inserts a line before position. A line added after a last line without a line end takes that
+// place: the file still ends without one.
+void insertLine(std::vector<profile_line>& lines, std::size_t position, std::string text,
+                std::string_view lineEnd) {
+    if (position == lines.size() && !lines.empty() && lines.back().end.empty()) {
+        lines.back().end = lineEnd;
+        lines.push_back({std::move(text), ""});
+        return;
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position),
+                 profile_line{std::move(text), lineEnd});
+}
+
+std::string withValueSet(std::string_view contents, std::string_view section, std::string_view key,
+                         std::string_view value) {
+    std::vector<profile_line> lines = splitLines(contents);
+    // New lines follow the file's own line ends.
+    const std::string_view lineEnd =
+        !lines.empty() && lines.front().end == "\r\n" ? std::string_view("\r\n") : "\n";
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
+
+    std::optional<std::size_t> header;
+    for (std::size_t i = 0; i < lines.size() && !header; ++i) {
+        const line_meaning meaning = meaningOf(lines[i].text);
+        if (meaning.kind == line_kind::section && equalsIgnoringCase(meaning.name, section)) {
+            header = i;
+        }
+    }
+    if (!header) {
+        insertLine(lines, lines.size(), "[" + std::string(section) + "]", lineEnd);
+        insertLine(lines, lines.size(), keyLine, lineEnd);
+    } else {
+        std::size_t insertAt = *header + 1;
+        bool replaced = false;
+        for (std::size_t i = *header + 1; i < lines.size(); ++i) {
+            const line_meaning meaning = meaningOf(lines[i].text);
+            if (meaning.kind == line_kind::section) break;
+            if (meaning.kind != line_kind::key) continue;
+            if (equalsIgnoringCase(meaning.name, key)) {
+                // The key keeps its spelling and spacing; only the value changes.
+                lines[i].text.replace(meaning.valueStart, std::string::npos, value);
+                replaced = true;
+                break;
+            }
+            insertAt = i + 1;
+        }
+        if (!replaced) insertLine(lines, insertAt, keyLine, lineEnd);
+    }
+
+    std::string result;
+    result.reserve(contents.size() + keyLine.size() + section.size() + 8);
+    for (const profile_line& line : lines) {
+        result += line.text;
+        result += line.end;
+    }
+    return result;
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes contents to a new file beside path and renames it over path, so a reader or a crash
+// sees either the old file or the new one, never half of one.
+bool replaceFile(const std::filesystem::path& path, std::string_view contents,
+                 std::optional<mode_t> keepMode) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = path.string() + "." + std::to_string(::getpid()) + "." +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
+        // 0666 under the umask, as a file created directly would be.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool written = writeAll(fd, contents);
+    if (written && keepMode) written = ::fchmod(fd, *keepMode) == 0;
+    if (written) written = ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Read, change and replace must not interleave between threads, or one write would be lost.
+std::mutex& writeMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+}  // namespace
+
+std::uint32_t GetPrivateProfileString(const char* section, const char* key,
+                                      const char* defaultValue, char* buffer, std::uint32_t size,
+                                      const char* fileName) {
+    if (buffer == nullptr || size == 0) return 0;
+    const std::optional<std::string> value = findValue(section, key, fileName);
+    const std::string_view text =
+        value ? std::string_view(*value) : std::string_view(defaultValue ? defaultValue : "");
+    const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<std::uint32_t>(count);
+}
+
+unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                              const char* fileName) {
+    const std::optional<std::string> value = findValue(section, key, fileName);
+    if (!value) return static_cast<unsigned>(defaultValue);
+    std::string_view digits = *value;
+    while (!digits.empty() && isBlank(digits.front())) digits.remove_prefix(1);
+    unsigned number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') break;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        // Held at INT_MAX, so callers that keep the result in an int never see a digit string
+        // turn negative.
+        if (number > (INT_MAX - digit) / 10) return INT_MAX;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName) {
+    if (section == nullptr || key == nullptr || value == nullptr || fileName == nullptr ||
+        *fileName == '\0' || breaksStructure(section, key, value)) {
+        return false;
+    }
+    std::filesystem::path path = profilePath(fileName);
+    std::error_code error;
+    // Replacing a link would cut it off from the file it names; write the file instead.
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        if (error) return false;
+        path = target;
+    }
+
+    std::lock_guard<std::mutex> lock(writeMutex());
+    std::string contents;
+    const read_result found = readWholeFile(path.string(), contents);
+    if (found == read_result::failed) return false;
+    std::optional<mode_t> keepMode;
+    if (found == read_result::read) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) keepMode = status.st_mode & 07777;
+    }
+    const std::string updated = withValueSet(contents, section, key, value);
+    if (found == read_result::read && updated == contents) return true;
+    return replaceFile(path, updated, keepMode);
+}
