@@ -101,6 +101,17 @@ TEST_F(ScriptHelper, DestructionSendsASLast) {
     EXPECT_EQ(host.commands(), (texts{"PS '1' 'p1.orvo_ui'", "AS"}));
 }
 
+TEST(ScriptHelperCreation, AThrowingConstructorGivesNullAndOneDebugLine) {
+    scripted_host host;
+    debug_capture capture;
+    loaded_component probe(ORVO_PROBE_COMPONENT, &host, "throw");
+    EXPECT_FALSE(probe.isCreated());
+    EXPECT_EQ(capture.lines(),
+              texts{"load_orvo_client_script: the component could not be created\n"});
+    EXPECT_EQ(host.commands(),
+              texts{"AS"});  // the base part was built, so its destructor still sends AS
+}
+
 TEST_F(ScriptHelper, AlarmEventsAreDivertedOnlyWhileAlarmHandlingIsOn) {
     struct alarm_case {
         bool alarmHandling;

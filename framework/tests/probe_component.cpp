@@ -11,7 +11,9 @@ orvo_string yesNo(bool value) { return value ? "true" : "false"; }
 
 class probe_component final : public orvo_script_helper {
 public:
-    probe_component(orvo_host* host, const char* data) : orvo_script_helper(host, data) {}
+    probe_component(orvo_host* host, const char* data) : orvo_script_helper(host, data) {
+        if (panelPath == "throw") throw std::runtime_error("declined");
+    }
 
 protected:
     void buttonCallback(buttonNotify* notify) override {

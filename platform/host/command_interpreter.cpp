@@ -28,7 +28,7 @@ intptr_t command_interpreter::execute(const char* text, int code) {
             ("command_interpreter::execute cannot read \"" + commandText + "\"\n").c_str());
         return 0;
     }
-    host_answer answer = perform(*command, commandText);
+    host_answer answer = perform(*command);
     switch (answer.type) {
         case host_answer::kind::nothing:
             return 0;

@@ -43,8 +43,8 @@ public:
     int nullReleases() const { return m_nullReleases; }
 
 protected:
-    // Performs one parsed command; text is the command as the component sent it.
-    virtual host_answer perform(const host_command& command, const std::string& text) = 0;
+    // Performs one parsed command.
+    virtual host_answer perform(const host_command& command) = 0;
     // Called for every code-0 text before it is parsed, in order.
     virtual void received(const std::string& text) { (void)text; }
     // Called when a component releases a pointer that is not an outstanding answer of this host

@@ -54,7 +54,7 @@ void scripted_host::badRelease(const char* text) {
                   << static_cast<const void*>(text);
 }
 
-host_answer scripted_host::perform(const host_command& command, const std::string&) {
+host_answer scripted_host::perform(const host_command& command) {
     const std::string& verb = command.verb;
     const auto textFrom = [](const auto& table, const auto& key) {
         const auto found = table.find(key);

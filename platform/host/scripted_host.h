@@ -49,7 +49,7 @@ public:
                          const std::string& property) const;
 
 protected:
-    host_answer perform(const host_command& command, const std::string& text) override;
+    host_answer perform(const host_command& command) override;
     void received(const std::string& text) override;
     void badRelease(const char* text) override;
 
