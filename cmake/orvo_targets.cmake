@@ -2,7 +2,10 @@
 
 add_library(orvo_warnings INTERFACE)
 add_library(orvo::warnings ALIAS orvo_warnings)
-target_compile_options(orvo_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(orvo_warnings INTERFACE -Wall -Wextra -Werror
+    # GCC 12 and 13 report std::string concatenation as an overlapping copy once it is inlined
+    # (GCC bug 105329); the report is false, and -Werror would stop optimized builds.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,14>>:-Wno-restrict>)
 
 if(ORVO_SANITIZE)
     # Whole-build switch: a module loaded into a sanitized host must be instrumented too.
