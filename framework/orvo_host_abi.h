@@ -57,19 +57,33 @@ struct orvo_database_record {
     const char* sInfo;
 };
 
-// What the host holds of a component. dispatch codes: 1 revertive (orvo_revertive_record*),
-// 2 button event (orvo_button_record*), 3 parent text (char*, answered with a text or null),
-// 4 timer (the id itself in the pointer), 5 release of a text returned for code 3,
-// 6 database change (orvo_database_record*), 7 a raw value in the pointer. Other codes do nothing.
+// The codes of dispatch and execute; their numbers are part of the boundary.
+enum orvo_dispatch_code : int {
+    kDispatchRevertive = 1,   // data: orvo_revertive_record*
+    kDispatchButton = 2,      // data: orvo_button_record*
+    kDispatchParentText = 3,  // data: char*, the parent's text; answered with a text or null
+    kDispatchTimer = 4,       // data: the timer id itself
+    kDispatchRelease = 5,     // data: a text returned for kDispatchParentText
+    kDispatchDatabase = 6,    // data: orvo_database_record*
+    kDispatchExtra = 7,       // data: a raw value
+};
+enum orvo_execute_code : int {
+    kExecutePerform = 0,  // text: a command text
+    kExecuteRelease = 5,  // text: an answer text returned by kExecutePerform
+};
+
+// What the host holds of a component: one entry for every notification (orvo_dispatch_code).
+// Answers a parent text with a text or null; every other code with null; unknown codes do nothing.
 class orvo_client_callback {
 public:
     virtual ~orvo_client_callback() = default;
     virtual char* dispatch(void* data, int code) = 0;
 };
 
-// What a component holds of its host. execute(text, 0) performs one command text and returns null,
-// a non-zero success value, an integer, or a host-owned text, depending on the command;
-// execute(text, 5) releases such a text (null is allowed). The command is complete on return.
+// What a component holds of its host. execute(text, kExecutePerform) performs one command text and
+// returns null, a non-zero success value, an integer, or a host-owned text, depending on the
+// command; execute(text, kExecuteRelease) releases such a text (null is allowed). The command is
+// complete on return.
 class orvo_host {
 public:
     virtual ~orvo_host() = default;

@@ -16,19 +16,6 @@ namespace {
 [[gnu::used]] const char kSignature[] =
     "ORVO_SIG,name=orvo_script_helper,type=LIB,version=4.8.8.0,date=27/10/2020";
 
-enum : int {
-    kRevertive = 1,
-    kButton = 2,
-    kParentText = 3,
-    kTimer = 4,
-    kRelease = 5,
-    kDatabase = 6,
-    kExtra = 7,
-};
-
-constexpr int kPerform = 0;
-constexpr int kReleaseAnswer = 5;
-
 std::string_view view(const orvo_string& text) { return text.str(); }
 
 // Two-word controls take panel and control quoted, in that order.
@@ -41,6 +28,14 @@ std::string rangeCommand(const char* verb, int device, int first, int last, bool
     command.addNumber(device).addNumber(first).addNumber(last);
     if (add) command.addQuoted("ADD");
     return command.text();
+}
+
+// The value of the first child of the configuration entry at address whose id is id.
+orvo_string settingValue(const orvo_string& address, const orvo_string& id) {
+    for (orvo_config settings(address); settings.isChildValid(); settings.nextChild()) {
+        if (settings.childAttr("id") == id) return settings.childAttr("value");
+    }
+    return orvo_string();
 }
 
 orvo_string panelFile(const orvo_string& panelPath, const orvo_string& file) {
@@ -68,33 +63,33 @@ void orvo_script_helper::reportCreateFailure() {
 char* orvo_script_helper::dispatch(void* data, int code) {
     try {
         switch (code) {
-            case kRevertive:
-            case kButton:
-            case kDatabase:
+            case kDispatchRevertive:
+            case kDispatchButton:
+            case kDispatchDatabase:
                 if (data == nullptr) {
                     debug("orvo_script_helper::dispatch code %1 without a record\n",
                           orvo_string(code));
                     return nullptr;
                 }
-                if (code == kRevertive) {
+                if (code == kDispatchRevertive) {
                     revertiveNotify notify(static_cast<const orvo_revertive_record*>(data));
                     revertiveCallback(&notify);
-                } else if (code == kButton) {
+                } else if (code == kDispatchButton) {
                     buttonEvent(static_cast<const orvo_button_record*>(data));
                 } else {
                     databaseNotify notify(static_cast<const orvo_database_record*>(data));
                     databaseCallback(&notify);
                 }
                 return nullptr;
-            case kParentText:
+            case kDispatchParentText:
                 return parentText(static_cast<const char*>(data));
-            case kTimer:
+            case kDispatchTimer:
                 timerCallback(static_cast<int>(reinterpret_cast<intptr_t>(data)));
                 return nullptr;
-            case kRelease:
+            case kDispatchRelease:
                 delete[] static_cast<char*>(data);
                 return nullptr;
-            case kExtra: {
+            case kDispatchExtra: {
                 intptr_t word = reinterpret_cast<intptr_t>(data);
                 extraCallback(&word);
                 return nullptr;
@@ -141,13 +136,13 @@ void orvo_script_helper::extraCallback(intptr_t*) {}
 void orvo_script_helper::databaseCallback(databaseNotify*) {}
 
 intptr_t orvo_script_helper::send(const std::string& text) {
-    return host == nullptr ? 0 : host->execute(text.c_str(), kPerform);
+    return host == nullptr ? 0 : host->execute(text.c_str(), kExecutePerform);
 }
 
 bool orvo_script_helper::takeText(intptr_t answer, orvo_string& text) {
     if (answer == 0) return false;
     text = reinterpret_cast<const char*>(answer);
-    host->execute(reinterpret_cast<const char*>(answer), kReleaseAnswer);
+    host->execute(reinterpret_cast<const char*>(answer), kExecuteRelease);
     return true;
 }
 
@@ -323,7 +318,7 @@ void orvo_script_helper::routerName(int device, int database, int index, orvo_st
         send(command.addNumber(device).addNumber(database).addNumber(index).text());
     if (answer != 0) name = reinterpret_cast<const char*>(answer);
     // Released in every case once sent, a null answer included.
-    host->execute(reinterpret_cast<const char*>(answer), kReleaseAnswer);
+    host->execute(reinterpret_cast<const char*>(answer), kExecuteRelease);
 }
 
 int orvo_script_helper::routerIndex(int device, int database, const orvo_string& name) {
@@ -353,19 +348,11 @@ bool orvo_script_helper::resolveInstance(const orvo_string& instance, int* devic
 }
 
 orvo_string orvo_script_helper::getObjectSetting(const orvo_string& object, const orvo_string& id) {
-    orvo_config settings(orvo_string("object_settings.%1").arg(object));
-    for (; settings.isChildValid(); settings.nextChild()) {
-        if (settings.childAttr("id") == id) return settings.childAttr("value");
-    }
-    return orvo_string();
+    return settingValue(orvo_string("object_settings.%1").arg(object), id);
 }
 
 orvo_string orvo_script_helper::getWorkstationSetting(const orvo_string& id) {
-    orvo_config settings(orvo_string("workstation_settings.%1").arg(getWorkstation()));
-    for (; settings.isChildValid(); settings.nextChild()) {
-        if (settings.childAttr("id") == id) return settings.childAttr("value");
-    }
-    return orvo_string();
+    return settingValue(orvo_string("workstation_settings.%1").arg(getWorkstation()), id);
 }
 
 int orvo_script_helper::getWorkstation() {

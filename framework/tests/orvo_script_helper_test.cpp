@@ -81,10 +81,11 @@ TEST_F(ScriptHelper, ParentTextsArriveDecoded) {
 
 TEST_F(ScriptHelper, ParentAnswerIsAFreshAllocationReleasedWithCodeFive) {
     char text[] = "echo=x";
-    char* answer = probe->dispatch(text, 3);
+    char* answer = probe->dispatch(text, kDispatchParentText);
     ASSERT_NE(answer, nullptr);
     EXPECT_STREQ(answer, "x");
-    EXPECT_EQ(probe->dispatch(answer, 5), nullptr);  // the sanitizer checks it is freed right
+    EXPECT_EQ(probe->dispatch(answer, kDispatchRelease),
+              nullptr);  // the sanitizer checks it is freed right
 }
 
 TEST_F(ScriptHelper, EmptyParentAnswerIsNull) { EXPECT_EQ(probe->parent("echo="), std::nullopt); }

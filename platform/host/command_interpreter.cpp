@@ -4,21 +4,16 @@
 
 #include "platform/win32/debug_output.h"
 
-namespace {
-constexpr int kPerform = 0;
-constexpr int kRelease = 5;
-}  // namespace
-
 command_interpreter::~command_interpreter() {
     for (const char* text : m_outstanding) delete[] text;
 }
 
 intptr_t command_interpreter::execute(const char* text, int code) {
-    if (code == kRelease) {
+    if (code == kExecuteRelease) {
         release(text);
         return 0;
     }
-    if (code != kPerform || text == nullptr) return 0;
+    if (code != kExecutePerform || text == nullptr) return 0;
 
     const std::string commandText(text);
     received(commandText);

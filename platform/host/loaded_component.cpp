@@ -2,18 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-enum : int {
-    kRevertive = 1,
-    kButton = 2,
-    kParentText = 3,
-    kTimer = 4,
-    kRelease = 5,
-    kDatabase = 6,
-    kExtra = 7
-};
-}  // namespace
-
 loaded_component::loaded_component(const std::string& libraryPath, orvo_host* host,
                                    const std::string& data)
     : m_library(libraryPath) {
@@ -40,10 +28,10 @@ char* loaded_component::dispatch(void* data, int code) {
 }
 
 std::optional<std::string> loaded_component::parent(const char* text) {
-    char* answer = dispatch(const_cast<char*>(text), kParentText);
+    char* answer = dispatch(const_cast<char*>(text), kDispatchParentText);
     if (answer == nullptr) return std::nullopt;
     std::string copy(answer);
-    dispatch(answer, kRelease);
+    dispatch(answer, kDispatchRelease);
     return copy;
 }
 
@@ -51,22 +39,24 @@ void loaded_component::button(const std::string& panel, const std::string& id,
                               const std::string& event) {
     parsedMessage message(event.c_str());
     orvo_button_record record{{nullptr, nullptr}, panel.c_str(), id.c_str(), &message};
-    dispatch(&record, kButton);
+    dispatch(&record, kDispatchButton);
 }
 
 void loaded_component::revertive(int device, int index, int info, const std::string& sInfo) {
     orvo_revertive_record record{device, 0, index, info, sInfo.c_str()};
-    dispatch(&record, kRevertive);
+    dispatch(&record, kDispatchRevertive);
 }
 
 void loaded_component::database(int device, int databaseNumber, int index,
                                 const std::string& sInfo) {
     orvo_database_record record{device, databaseNumber, index, 0, sInfo.c_str()};
-    dispatch(&record, kDatabase);
+    dispatch(&record, kDispatchDatabase);
 }
 
 void loaded_component::timer(int id) {
-    dispatch(reinterpret_cast<void*>(static_cast<intptr_t>(id)), kTimer);
+    dispatch(reinterpret_cast<void*>(static_cast<intptr_t>(id)), kDispatchTimer);
 }
 
-void loaded_component::extra(intptr_t value) { dispatch(reinterpret_cast<void*>(value), kExtra); }
+void loaded_component::extra(intptr_t value) {
+    dispatch(reinterpret_cast<void*>(value), kDispatchExtra);
+}
