@@ -361,12 +361,9 @@ int orvo_script_helper::getWorkstation() {
 }
 
 int orvo_script_helper::getDatabaseSize(int device, int database) {
-    const char* root = std::getenv("QD_ROOT");
-    const char* system = std::getenv("QD_SYSTEM");
-    if (root == nullptr || system == nullptr || *root == '\0' || *system == '\0') return 0;
-    // Concatenated, not filled with arg: a folder name may itself contain "%2".
-    const orvo_string file = orvo_string(root) + "\\" + system + "\\config\\system\\dev_" +
-                             orvo_string(device, '0', 3) + ".ini";
+    const orvo_string folder = orvo_config::systemFolder();
+    if (folder.isEmpty()) return 0;
+    const orvo_string file = folder + "\\dev_" + orvo_string(device, '0', 3) + ".ini";
     const orvo_string key = orvo_string("DatabaseSize_%1").arg(database);
     char size[256];
     GetPrivateProfileString("Database", key.c_str(), "0", size, sizeof size, file.c_str());

@@ -3,11 +3,10 @@
 #include "platform/strings/orvo_stringlist.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/path_mapping.h"
+#include "platform/win32/whole_file.h"
 
 #include <pugixml.hpp>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,24 +14,6 @@ namespace {
 
 // The same type as orvo_config::attributes, named here for the helpers.
 using attribute_list = std::vector<std::pair<orvo_string, orvo_string>>;
-
-enum class read_outcome { read, missing, failed };
-
-// Reads the whole file at path into contents. A file that is not there, or cannot be there, is
-// missing; any other failure to open or read it is failed.
-read_outcome readFile(const std::string& path, std::string& contents) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? read_outcome::missing
-                                                                            : read_outcome::failed;
-    }
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? read_outcome::failed : read_outcome::read;
-}
 
 void reportUnreadable(const std::string& path, const pugi::xml_parse_result& result) {
     const std::string line = "orvo_config: cannot read \"" + path + "\": " + result.description() +
@@ -74,18 +55,16 @@ orvo_string lookUp(const attribute_list& from, const orvo_string& name) {
 orvo_config::orvo_config(const orvo_string& address) {
     const orvo_stringlist parts(address, '.');
     if (parts.count() == 0 || !isUsableSetName(parts[0].str())) return;
-    const char* root = std::getenv("QD_ROOT");
-    const char* system = std::getenv("QD_SYSTEM");
-    if (root == nullptr || system == nullptr || *root == '\0' || *system == '\0') return;
+    const orvo_string folder = systemFolder();
+    if (folder.isEmpty()) return;
 
-    const std::string path = mapWindowsPath(std::string(root) + "\\" + system +
-                                            "\\config\\system\\" + parts[0].str() + ".xml");
+    const std::string path = mapWindowsPath((folder + "\\" + parts[0] + ".xml").str());
     std::string contents;
-    const read_outcome outcome = readFile(path, contents);
-    if (outcome == read_outcome::missing) return;
+    const whole_file_read outcome = readWholeFile(path, contents);
+    if (outcome == whole_file_read::missing) return;
     pugi::xml_document document;
     pugi::xml_parse_result result;
-    if (outcome == read_outcome::failed) {
+    if (outcome == whole_file_read::failed) {
         result.status = pugi::status_io_error;
         result.offset = 0;
     } else {
@@ -105,6 +84,14 @@ orvo_config::orvo_config(const orvo_string& address) {
     for (const pugi::xml_node& child : entry.children()) {
         if (child.type() == pugi::node_element) m_children.push_back(attributesOf(child));
     }
+}
+
+orvo_string orvo_config::systemFolder() {
+    const char* root = std::getenv("QD_ROOT");
+    const char* system = std::getenv("QD_SYSTEM");
+    if (root == nullptr || system == nullptr || *root == '\0' || *system == '\0') return "";
+    // Concatenated, not filled with arg: a folder name may itself contain "%2".
+    return orvo_string(root) + "\\" + system + "\\config\\system";
 }
 
 bool orvo_config::isValid() const { return m_isValid; }

@@ -18,6 +18,11 @@ public:
     // parsed writes one debug line; every other failure is silent.
     explicit orvo_config(const orvo_string& address);
 
+    // The system's configuration folder {QD_ROOT}\{QD_SYSTEM}\config\system in Windows form,
+    // where the configuration sets and the device ini files live; empty when either variable is
+    // unset or empty.
+    static orvo_string systemFolder();
+
     // True when the entry exists.
     bool isValid() const;
     // The entry's attribute called name; empty when the entry or the attribute is missing.

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,18 +26,6 @@ std::mutex& handlerMutex() {
 std::shared_ptr<const debug_output_handler>& installedHandler() {
     static auto* handler = new std::shared_ptr<const debug_output_handler>;
     return *handler;
-}
-
-// Captures that are still alive. A writer on another thread may hold a copy of a capture's
-// handler after the capture has gone; it must then drop the text instead of touching freed lines.
-std::mutex& captureMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
-std::set<const debug_capture*>& liveCaptures() {
-    static auto* captures = new std::set<const debug_capture*>;
-    return *captures;
 }
 
 void writeAll(int fd, std::string_view text) {
@@ -99,19 +88,23 @@ debug_output_handler setDebugOutputHandler(debug_output_handler handler) {
     return previous ? *previous : debug_output_handler();
 }
 
-debug_capture::debug_capture() {
-    {
-        std::lock_guard<std::mutex> lock(captureMutex());
-        liveCaptures().insert(this);
-    }
-    m_previous = setDebugOutputHandler([this](std::string_view text) {
-        std::lock_guard<std::mutex> lock(captureMutex());
-        if (liveCaptures().count(this) != 0) m_lines.emplace_back(text);
+struct debug_capture::captured {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+debug_capture::debug_capture() : m_captured(std::make_shared<captured>()) {
+    m_previous = setDebugOutputHandler([state = m_captured](std::string_view text) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->lines.emplace_back(text);
     });
 }
 
-debug_capture::~debug_capture() {
-    setDebugOutputHandler(std::move(m_previous));
-    std::lock_guard<std::mutex> lock(captureMutex());
-    liveCaptures().erase(this);
+debug_capture::~debug_capture() { setDebugOutputHandler(std::move(m_previous)); }
+
+const std::vector<std::string>& debug_capture::lines() const { return m_captured->lines; }
+
+void debug_capture::clear() {
+    std::lock_guard<std::mutex> lock(m_captured->mutex);
+    m_captured->lines.clear();
 }

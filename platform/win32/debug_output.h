@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,13 @@ public:
     debug_capture(const debug_capture&) = delete;
     debug_capture& operator=(const debug_capture&) = delete;
 
-    const std::vector<std::string>& lines() const { return m_lines; }
-    void clear() { m_lines.clear(); }
+    const std::vector<std::string>& lines() const;
+    void clear();
 
 private:
-    std::vector<std::string> m_lines;
+    struct captured;
+    // Shared with the installed handler, so a writer still running it after the capture has
+    // gone appends to storage that still exists.
+    std::shared_ptr<captured> m_captured;
     debug_output_handler m_previous;
 };

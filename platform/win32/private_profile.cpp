@@ -2,7 +2,7 @@
 
 #include <fcntl.h>     // for open
 #include <sys/stat.h>  // for fstat, fchmod
-#include <unistd.h>    // for read, write, fsync, close, getpid
+#include <unistd.h>    // for write, fsync, close, getpid
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/win32/path_mapping.h"
+#include "platform/win32/whole_file.h"
 
 namespace {
 
@@ -109,29 +110,6 @@ std::string profilePath(const char* fileName) {
     return mapWindowsPath(inWindows);
 }
 
-enum class read_result { read, missing, failed };
-
-// Reads the whole file. A file that is not there is missing; one that is there but cannot be
-// read has failed, so that a write never replaces a file it could not see.
-read_result readWholeFile(const std::string& path, std::string& contents) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? read_result::missing : read_result::failed;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t count = ::read(fd, chunk, sizeof chunk);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return read_result::failed;
-        }
-        contents.append(chunk, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return read_result::read;
-}
-
 // The value of key in the first section named section, quotes removed; nothing when the file,
 // the section or the key is missing.
 std::optional<std::string> findValue(const char* section, const char* key, const char* fileName) {
@@ -139,7 +117,8 @@ std::optional<std::string> findValue(const char* section, const char* key, const
         return std::nullopt;
     }
     std::string contents;
-    if (readWholeFile(profilePath(fileName), contents) != read_result::read) return std::nullopt;
+    if (readWholeFile(profilePath(fileName), contents) != whole_file_read::read)
+        return std::nullopt;
 
     bool inSection = false;
     bool sectionSeen = false;
@@ -326,14 +305,14 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
 
     std::lock_guard<std::mutex> lock(writeMutex());
     std::string contents;
-    const read_result found = readWholeFile(path.string(), contents);
-    if (found == read_result::failed) return false;
+    const whole_file_read found = readWholeFile(path.string(), contents);
+    if (found == whole_file_read::failed) return false;
     std::optional<mode_t> keepMode;
-    if (found == read_result::read) {
+    if (found == whole_file_read::read) {
         struct stat status {};
         if (::stat(path.c_str(), &status) == 0) keepMode = status.st_mode & 07777;
     }
     const std::string updated = withValueSet(contents, section, key, value);
-    if (found == read_result::read && updated == contents) return true;
+    if (found == whole_file_read::read && updated == contents) return true;
     return replaceFile(path, updated, keepMode);
 }
