@@ -39,6 +39,17 @@ function(orvo_add_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# orvo_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+# Builds one Google Benchmark executable. CTest runs it once, briefly, only to show it still works;
+# the figures come from `./orvo bench`, which builds optimized and runs every benchmark in full.
+function(orvo_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main
+                          orvo::warnings)
+    add_test(NAME ${name}.runs COMMAND ${name} --benchmark_min_time=0)
+endfunction()
+
 # orvo_add_export_check(<module>)
 # A test that fails when the module exports anything but the component factory.
 function(orvo_add_export_check module)
