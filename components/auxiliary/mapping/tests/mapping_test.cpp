@@ -1,0 +1,237 @@
+#include "components/auxiliary/mapping/mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/loaded_component.h"
+#include "platform/host/scripted_host.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+// Plays the grid child as a panel host does: a press the editor sends to the grid comes back at
+// once, from inside that TP, as the grid's own "button.<n>=released" event.
+class grid_echo_host final : public orvo_host {
+public:
+    intptr_t execute(const char* text, int code) override {
+        const intptr_t answer = scripted.execute(text, code);
+        constexpr std::string_view kPress = "TP 'button.";
+        constexpr std::string_view kGrid = "' '1' 'grid'";
+        const std::string_view command = text != nullptr ? text : "";
+        if (code == kExecutePerform && editor != nullptr && command.starts_with(kPress) &&
+            command.ends_with(kGrid)) {
+            const std::string_view event = command.substr(4, command.size() - 4 - kGrid.size());
+            editor->button("1", "grid", std::string(event));
+        }
+        return answer;
+    }
+
+    scripted_host scripted;
+    loaded_component* editor = nullptr;
+};
+
+// The mapping editor on a scripted host, loaded for instance "map1".
+class Mapping : public ::testing::Test {
+protected:
+    void SetUp() override { probe = std::make_unique<loaded_component>(ORVO_MAPPING, &host); }
+
+    void load(const char* panel) {
+        probe->parent("instance=map1");
+        probe->parent(panel);
+        probe->timer(1);
+        host.clearCommands();
+    }
+
+    // The commands one event of control on panel 1 caused.
+    texts editorEvent(const std::string& control, const std::string& event) {
+        host.clearCommands();
+        probe->button("1", control, event);
+        return host.commands();
+    }
+
+    scripted_host host;
+    std::unique_ptr<loaded_component> probe;
+};
+
+const texts kAudioInstances = {
+    "TP 'instance=rtr_lattice_shared' '1' 'grid'",
+    "TP 'instance=rtr_lattice_shared' '1' 'list'",
+    "TP 'instance=rtr_lattice_shared' '1' 'database_details'",
+    "TP 'instance.map=map1' '1' 'grid'",
+    "TP 'instance.map=map1' '1' 'page'",
+    "TP 'instance=map1' '1' 'pagepage'",
+    "TP 'instance=map1' '1' 'page'",
+    "TP 'instance.map=map1' '1' 'pagepage'",
+    "TP 'instance=map1' '1' 'cloneapply'",
+};
+
+const texts kOtherInstances = {
+    "TP 'instance=map1' '1' 'grid'",       "TP 'instance.map=map1' '1' 'grid'",
+    "TP 'instance=map1' '1' 'page'",       "TP 'instance.map=map1' '1' 'page'",
+    "TP 'instance=map1' '1' 'pagepage'",   "TP 'instance.map=map1' '1' 'pagepage'",
+    "TP 'instance=map1' '1' 'list'",       "TP 'instance=map1' '1' 'database_details'",
+    "TP 'instance=map1' '1' 'cloneapply'",
+};
+
+TEST_F(Mapping, ShowsNothingAndAnswersTheDefaultPanelBeforeAnyParameter) {
+    EXPECT_TRUE(host.commands().empty());
+    EXPECT_EQ(probe->parent("return=all"), "panel=default");
+    EXPECT_EQ(probe->parent("_events"), std::nullopt);
+}
+
+TEST_F(Mapping, LoadShowsTheNamedEditorAndConfiguresItsChildrenInTheEditorsOrder) {
+    struct load_case {
+        const char* panelText;  // null: no panel parameter
+        const char* panelName;
+        const texts* instances;
+    };
+    const load_case cases[] = {
+        {"panel=Audio_Mixer.ORVO_UI", "audio_mixer", &kAudioInstances},
+        {"panel=AUDIO", "audio", &kAudioInstances},
+        {"panel=video_map.orvo_ui", "video_map", &kOtherInstances},
+        {"panel=laudio", "laudio", &kOtherInstances},
+        {nullptr, "default", &kOtherInstances},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panelName);
+        scripted_host loadHost;
+        loaded_component editor(ORVO_MAPPING, &loadHost);
+        editor.parent("instance=map1");
+        if (c.panelText) editor.parent(c.panelText);
+        EXPECT_EQ(loadHost.commands(), c.panelText ? (texts{"ET 1 1", "ET 1 1"}) : texts{"ET 1 1"});
+        loadHost.clearCommands();
+        editor.timer(1);
+        texts expected = {
+            "ET 1", "PR '1'",        "PS '1' '" + std::string(c.panelName) + ".orvo_ui'",
+            "ES 1", "CD '1' 'save'", "CD '1' 'cancel'"};
+        expected.insert(expected.end(), c.instances->begin(), c.instances->end());
+        expected.insert(expected.end(), {"TP 'button.1=released' '1' 'pagepage'",
+                                         "TP 'button.1=released' '1' 'page'",
+                                         "TP 'statesheet=enum_selected' '1' 'sources'",
+                                         "TP 'statesheet=enum_deselected' '1' 'destinations'"});
+        EXPECT_EQ(loadHost.commands(), expected);
+        EXPECT_EQ(editor.parent("return=all"), "panel=" + std::string(c.panelName));
+    }
+}
+
+TEST_F(Mapping, ChildEventsArePassedOnAndChangesEnableSaveAndCancel) {
+    load("panel=video");
+    struct event_case {
+        const char* control;
+        const char* event;
+        texts sent;
+    };
+    const event_case cases[] = {
+        {"list", "index=17", {"TP 'index=17' '1' 'grid'", "TP 'index=17' '1' 'database_details'"}},
+        {"grid",
+         "button.4=released",
+         {"TP 'selected=next' '1' 'list'", "TP 'dirty' '1' 'page'", "TP 'dirty' '1' 'pagepage'",
+          "CE '1' 'save'", "CE '1' 'cancel'"}},
+        {"grid",
+         "button.4=pressed",
+         {"TP 'dirty' '1' 'page'", "TP 'dirty' '1' 'pagepage'", "CE '1' 'save'",
+          "CE '1' 'cancel'"}},
+        {"page", "index=3", {"TP 'page=3' '1' 'grid'", "TP 'index=3' '1' 'cloneapply'"}},
+        {"page", "dirty=1", {"CE '1' 'save'", "CE '1' 'cancel'"}},
+        {"page", "name=News", {}},
+        {"pagepage", "index=2", {"TP 'page=2' '1' 'page'", "TP 'button.1=released' '1' 'page'"}},
+        {"pagepage", "dirty=1", {"CE '1' 'save'", "CE '1' 'cancel'"}},
+        {"pagepage", "name=Studios", {}},
+        {"cloneapply", "copied=1", {}},
+        {"unknown", "index=1", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.event);
+        EXPECT_EQ(editorEvent(c.control, c.event), c.sent);
+    }
+}
+
+TEST_F(Mapping, SaveAndCancelEndTheEditOnEveryChild) {
+    load("panel=video");
+    for (const std::string verb : {"save", "cancel"}) {
+        SCOPED_TRACE(verb);
+        EXPECT_EQ(
+            editorEvent(verb, "released"),
+            (texts{"CD '1' 'save'", "CD '1' 'cancel'", "CE '1' 'renamegroups'", "CE '1' 'rename'",
+                   "TP '" + verb + "' '1' 'grid'", "TP '" + verb + "' '1' 'page'",
+                   "TP '" + verb + "' '1' 'pagepage'", "TP 'selected=none' '1' 'list'"}));
+    }
+}
+
+TEST_F(Mapping, RenameOpensTheKeyboardAndEntryRenamesOnlyTheChosenSelector) {
+    struct rename_case {
+        const char* button;
+        texts opened;
+        texts entered;
+    };
+    const rename_case cases[] = {
+        {"rename",
+         {"PP '2' 'keyboard.orvo_ui' 0 0 ''", "TP 'text=News' '2' 'keyboard'",
+          "TP 'dirty' '1' 'pagepage'", "TP 'text=Rename Page' '2' 'rename'"},
+         {"TG '2' 'keyboard' 'text'", "TP 'rename=Late News' '1' 'page'", "CD '1' 'renamegroups'",
+          "PR '2'"}},
+        {"renamegroups",
+         {"PP '2' 'keyboard.orvo_ui' 0 0 ''", "TP 'text=Studios' '2' 'keyboard'",
+          "TP 'dirty' '1' 'page'", "TP 'text=Rename Group' '2' 'rename'"},
+         {"TG '2' 'keyboard' 'text'", "TP 'rename=Late News' '1' 'pagepage'", "CD '1' 'rename'",
+          "PR '2'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        probe = std::make_unique<loaded_component>(ORVO_MAPPING, &host);
+        load("panel=video");
+        probe->button("1", "page", "name=News");
+        probe->button("1", "pagepage", "name=Studios");
+        EXPECT_EQ(editorEvent(c.button, "released"), c.opened);
+        host.answerTextGet("2", "keyboard", "text", "text=Late News");
+        host.clearCommands();
+        probe->button("2", "keyboard", "return");
+        EXPECT_EQ(host.commands(), c.entered);
+    }
+}
+
+TEST_F(Mapping, DismissingTheKeyboardCancelsTheRenameAndEnablesBothRenameButtons) {
+    load("panel=video");
+    probe->button("1", "rename", "released");
+    host.clearCommands();
+    probe->button("2", "close", "released");
+    EXPECT_EQ(host.commands(), (texts{"TP 'cancel' '1' 'pagepage'", "TP 'cancel' '1' 'page'",
+                                      "CE '1' 'renamegroups'", "CE '1' 'rename'", "PR '2'"}));
+}
+
+TEST(MappingPaste, ReplaysEveryEntryAsAGridPressWithoutAdvancingTheList) {
+    grid_echo_host host;
+    loaded_component editor(ORVO_MAPPING, &host);
+    host.editor = &editor;
+    editor.parent("instance=map1");
+    editor.timer(1);
+    host.scripted.clearCommands();
+
+    editor.button("1", "cloneapply", "paste=12,,7");
+    texts expected;
+    const char* entries[] = {"12", "", "7"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string button = std::to_string(i);
+        expected.insert(expected.end(),
+                        {"TP 'button." + button + "=released' '1' 'grid'", "TP 'dirty' '1' 'page'",
+                         "TP 'dirty' '1' 'pagepage'", "CE '1' 'save'", "CE '1' 'cancel'",
+                         "TP 'index=" + std::string(entries[i]) + "' '1' 'grid'"});
+    }
+    EXPECT_EQ(host.scripted.commands(), expected);
+
+    // The operator's own press afterwards advances the list again.
+    host.scripted.clearCommands();
+    editor.button("1", "grid", "button.0=released");
+    EXPECT_EQ(host.scripted.commands().front(), "TP 'selected=next' '1' 'list'");
+
+    host.scripted.clearCommands();
+    editor.button("1", "cloneapply", "paste=");
+    EXPECT_TRUE(host.scripted.commands().empty());
+}
+
+}  // namespace
