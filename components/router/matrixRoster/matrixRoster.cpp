@@ -1,0 +1,137 @@
+#include "components/router/matrixRoster/matrixRoster.h"
+
+namespace {
+
+const char* const kPanel = "1";
+const char* const kListbox = "Listbox";
+constexpr int kRefillTimer = 1;
+// The one index registered on the router, so its database changes reach the list.
+constexpr int kWatchedIndex = 4094;
+
+}  // namespace
+
+matrixRoster::matrixRoster(orvo_host* host, const char* data) : orvo_script_helper(host, data) {
+    panelShow(kPanel, "p1.orvo_ui");
+}
+
+orvo_string matrixRoster::parentCallback(parentNotify* notify) {
+    const orvo_string command = notify->command();
+    const orvo_string value = notify->value();
+    if (command == "instance") {
+        if (value != m_instance) setInstance(value);
+    } else if (command == "database") {
+        m_database = value.toInt();
+        fillList();
+    } else if (command == "sort") {
+        setSorted(value);
+    } else if (command == "size") {
+        const int size = value.toInt();
+        if (size != 0) textPut("font.size", orvo_string(size), kPanel, kListbox);
+    } else if (command == "remove_begins") {
+        m_removeText = value;
+        removeEntries("remove.text.begins.all", value);
+    } else if (command == "remove_exact") {
+        removeEntries("remove.text.exact.all", value);
+    } else if (command == "deselect") {
+        listPut("selected=none");
+    } else if (command == "select") {
+        textPut("selected.text.exact", value, kPanel, kListbox);
+    } else if (command == "return") {
+        return settings(value);
+    } else if (command == "_events") {
+        return "selection.[id]=[value]";
+    } else if (command == "_commands") {
+        orvo_stringlist lines;
+        lines << "database=[value]"
+              << "sort=[value]"
+              << "size=<relative size>"
+              << "remove_begins=[value]"
+              << "remove_exact=[value]"
+              << "deselect"
+              << "select=[text]";
+        return lines.toString('\n');
+    }
+    return orvo_string();
+}
+
+void matrixRoster::setInstance(const orvo_string& instance) {
+    m_instance = instance;
+    resolveInstance(instance, &m_routerDevice, nullptr);
+    fillList();
+}
+
+void matrixRoster::setSorted(const orvo_string& value) {
+    m_sorted = value.toInt() != 0;
+    if (m_sorted) {
+        listPut("sort=true");
+        return;
+    }
+    // Entries come back in index order only by filling the list again.
+    listPut("sort=false");
+    fillList();
+}
+
+void matrixRoster::removeEntries(const char* property, const orvo_string& value) {
+    if (value == "-1") {
+        fillList();
+        return;
+    }
+    textPut(property, value, kPanel, kListbox);
+    m_nameLookup = true;
+}
+
+orvo_string matrixRoster::settings(const orvo_string& which) const {
+    if (which != "all") return orvo_string();
+    orvo_stringlist lines;
+    lines << orvo_string("database=%1").arg(m_database)
+          << orvo_string("sort=%1").arg(m_sorted ? 1 : 0)
+          << orvo_string("remove_begins=%1").arg(m_removeText);
+    return lines.toString('\n');
+}
+
+void matrixRoster::fillList() {
+    m_nameLookup = false;
+    listPut("clear");
+    if (m_routerDevice != 0) routerUnregister(m_routerDevice);
+    if (m_routerDevice == 0 || m_database < 0) return;
+    routerRegister(m_routerDevice, kWatchedIndex, kWatchedIndex, false);
+    const int size = getDatabaseSize(m_routerDevice, m_database);
+    for (int index = 1; index <= size; ++index) {
+        // A fresh name each time: an entry the router lacks is an empty row, so rows keep
+        // matching indexes and no name is shown twice.
+        orvo_string name;
+        routerName(m_routerDevice, m_database, index, name);
+        textPut("add", name, kPanel, kListbox);
+    }
+}
+
+void matrixRoster::listPut(const orvo_string& text) { textPut(text, kPanel, kListbox); }
+
+void matrixRoster::buttonCallback(buttonNotify* notify) {
+    if (notify->id() != kListbox) return;
+    // Sorted or thinned out, a row's position says nothing about its index; its text does.
+    const int index = m_sorted || m_nameLookup
+                          ? routerIndex(m_routerDevice, m_database, notify->value())
+                          : notify->sub(0).toInt() + 1;
+    hostNotify(orvo_string("index=%1").arg(index));
+}
+
+void matrixRoster::revertiveCallback(revertiveNotify*) {}
+
+void matrixRoster::databaseCallback(databaseNotify* notify) {
+    // The device is compared too: a router this list showed before stays registered, and its
+    // renames must not overwrite rows of the router shown now.
+    if (notify->database() != m_database || notify->device() != m_routerDevice) return;
+    if (m_sorted) {
+        timerStart(kRefillTimer, 1);
+        return;
+    }
+    listPut(orvo_string("replace.id.%1=%2").arg(notify->index() - 1).arg(notify->sInfo()));
+}
+
+void matrixRoster::timerCallback(int id) {
+    timerStop(id);
+    if (id == kRefillTimer) fillList();
+}
+
+ORVO_EXPORT_COMPONENT(matrixRoster)
