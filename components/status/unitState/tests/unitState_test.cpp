@@ -1,0 +1,198 @@
+#include "components/status/unitState/unitState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/loaded_component.h"
+#include "platform/host/scoped_env.h"
+#include "platform/host/scripted_host.h"
+#include "platform/host/test_folder.h"
+#include "platform/win32/debug_output.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+constexpr const char* kWorkstations = R"(<workstations>
+  <workstation id="12" name="Gallery A"/>
+  <workstation id="13"/>
+  <workstation id="x" name="not a number"/>
+  <workstation id="15" name="Studio, East"/>
+</workstations>
+)";
+
+// The component on a scripted host, with the system folder in a folder of the test's own. The
+// instance "unitState" resolves to device 40 and the watched instance "drv_main" to device 41,
+// slot 7. Debug output is captured for every test.
+class UnitState : public ::testing::Test {
+protected:
+    UnitState() {
+        host.answerInstance("unitState", "40 0");
+        host.answerInstance("drv_main", "41 7");
+    }
+
+    void writeWorkstations(const std::string& contents) const {
+        folder.write("sys/config/system/workstations.xml", contents);
+    }
+    std::unique_ptr<loaded_component> load() {
+        return std::make_unique<loaded_component>(ORVO_UNITSTATE, &host);
+    }
+    // Loads the component, watches drv_main, and forgets the commands that took.
+    void loadWatching() {
+        component = load();
+        component->parent("instance=drv_main");
+        host.clearCommands();
+    }
+    // The two commands that show status text in style.
+    static texts shown(const std::string& text, const std::string& style) {
+        return {"TP 'text=" + text + "' '1' '1'", "TP 'stylesheet=" + style + "' '1' '1'"};
+    }
+
+    test_folder folder;
+    scoped_env root{"QD_ROOT", folder.path().string()};
+    scoped_env system{"QD_SYSTEM", "sys"};
+    debug_capture debugLines;
+    scripted_host host;
+    std::unique_ptr<loaded_component> component;
+};
+
+TEST_F(UnitState, ConstructionShowsThePanelAndResolvesItsOwnInstance) {
+    component = load();
+    EXPECT_EQ(host.commands(), (texts{"PS '1' 'unitState.orvo_ui'", "SD 'unitState'"}));
+}
+
+TEST_F(UnitState, InstanceMovesTheRegistrationToItsSlot) {
+    host.answerInstance("drv_backup", "42 9");
+    component = load();
+    host.clearCommands();
+
+    component->parent("instance=drv_main");
+    component->parent("instance=drv_main");  // the same instance again changes nothing
+    component->parent("instance=drv_backup");
+    EXPECT_EQ(host.commands(), (texts{"IU 40", "SD 'drv_main'", "IR 41 7 7", "IP 41 7 7", "IU 41",
+                                      "SD 'drv_backup'", "IR 42 9 9", "IP 42 9 9"}));
+}
+
+TEST_F(UnitState, InstanceWithoutADeviceOrSlotRegistersNothing) {
+    host.answerInstance("no_slot", "41");
+    host.answerInstance("unitState", "0");
+    component = load();
+    host.clearCommands();
+
+    component->parent("instance=unknown");  // SD answers nothing: device and slot stay 0
+    component->parent("instance=no_slot");
+    EXPECT_EQ(host.commands(), (texts{"SD 'unknown'", "SD 'no_slot'"}));
+
+    host.clearCommands();
+    component->revertive(41, 0, 0, "12T");  // nor is slot 0 watched
+    EXPECT_TRUE(host.commands().empty());
+}
+
+TEST_F(UnitState, ParametersAreAnsweredWithEmpty) {
+    component = load();
+    for (const char* text :
+         {"return=all", "_events", "_commands", "instance=drv_main", "other=1"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(component->parent(text), std::nullopt);
+    }
+}
+
+struct status_case {
+    const char* slotText;
+    std::string text;
+    const char* style;
+};
+
+TEST_F(UnitState, SlotTextShowsRolesByName) {
+    writeWorkstations(kWorkstations);
+    loadWatching();
+    const status_case cases[] = {
+        {"12T,14R", "Running on: Gallery A (TX), workstation14 (rx)", "background_discrete"},
+        {"14R,12T,", "Running on: workstation14 (rx), Gallery A (TX)", "background_discrete"},
+        {"12T,14T", "Driver Error Gallery A (TX), workstation14 (TX)", "enum_alarm"},
+        {"12B,14R", "Driver Error Gallery A (Broken!), workstation14 (rx)", "enum_alarm"},
+        {"12X,,15T", "Running on: Gallery A (), Studio, East (TX)", "background_discrete"},
+        {"13T", "Running on: workstation13 (TX)", "background_discrete"},  // entry without a name
+        {"T", "Running on: workstation0 (TX)", "background_discrete"},     // id "x" is not 0
+        {"", "Driver Error ", "enum_alarm"},
+        {",", "Driver Error ", "enum_alarm"},
+        {"starting", "Wait...", "background_discrete"},
+        {"starting driver 12T", "Wait...", "background_discrete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slotText);
+        host.clearCommands();
+        component->revertive(41, 7, 0, c.slotText);
+        EXPECT_EQ(host.commands(), shown(c.text, c.style));
+    }
+    EXPECT_TRUE(debugLines.lines().empty());
+}
+
+TEST_F(UnitState, WithoutConfiguredNamesWorkstationsShowTheirNumbers) {
+    const struct {
+        const char* name;
+        const char* contents;  // null: no file
+    } configurations[] = {
+        {"no file", nullptr},
+        {"no children", "<workstations/>"},
+    };
+    for (const auto& configuration : configurations) {
+        SCOPED_TRACE(configuration.name);
+        if (configuration.contents != nullptr) writeWorkstations(configuration.contents);
+        loadWatching();
+        component->revertive(41, 7, 0, "12T,14R");
+        EXPECT_EQ(host.commands(), shown("Running on: workstation12 (TX), workstation14 (rx)",
+                                         "background_discrete"));
+        component.reset();
+    }
+    EXPECT_TRUE(debugLines.lines().empty());
+}
+
+TEST_F(UnitState, UnreadableNamesAreReportedOnceAndShowNumbers) {
+    writeWorkstations("<workstations><workstation id=\"12\"");
+    loadWatching();
+    component->revertive(41, 7, 0, "12T");
+    EXPECT_EQ(host.commands(), shown("Running on: workstation12 (TX)", "background_discrete"));
+    ASSERT_EQ(debugLines.lines().size(), 1u);
+    EXPECT_EQ(debugLines.lines()[0].rfind("orvo_config: cannot read \"", 0), 0u);
+}
+
+TEST_F(UnitState, RevertivesOfOtherSlotsOrDevicesChangeNothing) {
+    loadWatching();
+    component->revertive(41, 8, 0, "12T");
+    component->revertive(40, 7, 0, "12T");
+    EXPECT_TRUE(host.commands().empty());
+}
+
+TEST_F(UnitState, NamesAreReadOnceAndSharedByLaterInstances) {
+    // A first instance without names leaves the table empty, so the next one reads it.
+    auto first = load();
+    writeWorkstations(kWorkstations);
+    loadWatching();
+    writeWorkstations(R"(<workstations>
+  <workstation id="12" name="Renamed"/><workstation id="14" name="Added later"/>
+</workstations>)");
+    auto third = load();
+    third->parent("instance=drv_main");
+    host.clearCommands();
+
+    component->revertive(41, 7, 0, "12T,14R");
+    third->revertive(41, 7, 0, "12T,14R");
+    const texts once =
+        shown("Running on: Gallery A (TX), workstation14 (rx)", "background_discrete");
+    texts twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(host.commands(), twice);
+}
+
+TEST_F(UnitState, TimerStopsItself) {
+    component = load();
+    host.clearCommands();
+    component->timer(3);
+    EXPECT_EQ(host.commands(), texts{"ET 3"});
+}
+
+}  // namespace
