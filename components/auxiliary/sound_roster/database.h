@@ -1,0 +1,50 @@
+// database.h: one name database of one device (port names, areas or audio legs), read from the
+// device's files on disk: the device ini "dev_NNN.ini" gives its size and data file, and the data
+// file holds its entries under "[Database_<n>]" as "<index>=<name>". The audio listbox keeps one
+// per (device, database) in databaseMgr and looks all of its 65536 indexes up here.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string_view>
+
+#include "platform/strings/orvo_string.h"
+
+class database final {
+public:
+    // Reads the database at once from the files in configDirectory (a Windows-form folder). A
+    // missing ini reads as defaults; a data file that cannot be read, or an ini that names an
+    // empty file, leaves the database empty and writes one debug line. Host thread only.
+    database(unsigned device, unsigned number, const orvo_string& configDirectory);
+
+    // DatabaseSize_<number> of the device ini; 0 when it is missing.
+    unsigned size() const { return m_size; }
+    // The data file in Windows form; empty when the ini names none.
+    const orvo_string& path() const { return m_path; }
+    // The number of entries held.
+    std::size_t count() const { return m_names.size(); }
+
+    // The name of index. Index 0, or one without an entry, gives "---" for databases 0 and 1 and
+    // "!!!" for the others. Allocates nothing; the reference lives until that entry changes.
+    const orvo_string& getName(unsigned index) const;
+    // The lowest index whose name is exactly name; 0 when there is none.
+    unsigned getIndex(const orvo_string& name) const;
+    // Replaces (or adds) the name of index in memory only; index 0 is ignored.
+    void updateName(unsigned index, const orvo_string& name);
+    // Writes name as key "%04u" of section "Database_<number>" of the data file, in double quotes
+    // when reading would otherwise change it (a blank at either end, or quotes around it), and
+    // then updates memory. False, with nothing changed, for index 0, without a data file, for a
+    // name the file cannot hold (a line end, or a line longer than a reader takes), or when the
+    // file cannot be written.
+    bool writeName(unsigned index, const orvo_string& name);
+
+private:
+    void load(const orvo_string& configDirectory);
+    void readEntries(std::string_view contents);
+
+    unsigned m_device;
+    unsigned m_number;
+    unsigned m_size = 0;
+    orvo_string m_path;
+    std::map<unsigned, orvo_string> m_names;
+};

@@ -1,0 +1,311 @@
+#include "components/auxiliary/sound_roster/sound_roster.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kFirstIndex = 1;
+constexpr int kLastIndex = 65536;
+constexpr int kLoadTimer = 1;
+constexpr int kDefaultJumpArea = 18;
+constexpr int kLampCount = 9;
+
+const orvo_string kPanel = "1";
+const orvo_string kList = "list";
+const orvo_string kGrey = "#888888";
+const orvo_string kLit = "#eeee77";
+// Leg codes in lamp order: leg L lights Leg1, leg 6 lights Leg9.
+const orvo_stringlist kLampLegs("L,R,M,1,2,3,4,5,6", ',');
+const orvo_string kUnusedMark = "N_U_";
+const orvo_string kUnusedPrefixes[] = {kUnusedMark, "---", "!!!"};
+
+bool isUnused(const orvo_string& portName) {
+    if (portName.isEmpty()) return true;
+    for (const orvo_string& prefix : kUnusedPrefixes) {
+        if (portName.startsWith(prefix)) return true;
+    }
+    return false;
+}
+
+// The five-digit key a numeric row starts with.
+orvo_string indexKey(int index) { return orvo_string(index, '0', 5); }
+
+orvo_string trueOrFalse(bool value) { return value ? "true" : "false"; }
+
+// A range "first:last" of index ranges.
+void rangeBounds(const orvo_string& range, int& first, int& last) {
+    orvo_string firstText, lastText;
+    range.split(':', firstText, lastText);
+    first = firstText.toInt();
+    last = lastText.toInt();
+}
+
+}  // namespace
+
+sound_roster::sound_roster(orvo_host* host, const char* data)
+    : orvo_script_helper(host, data), Useable_Legs("L,R,M,1,2,3,4,5,6,7,8", ',') {
+    panelShow(kPanel, "sound_roster.orvo_ui");
+}
+
+void sound_roster::buttonCallback(buttonNotify* notify) {
+    if (notify->panel() != kPanel) return;
+    const orvo_string control = notify->id();
+    if (control == kList && notify->command() == "selection") {
+        listSelection(notify->value());
+    } else if (control == "park") {
+        park();
+    } else if (control == "sort") {
+        toggleSort();
+    }
+}
+
+void sound_roster::revertiveCallback(revertiveNotify*) {}
+
+orvo_string sound_roster::parentCallback(parentNotify* notify) {
+    const orvo_string parameter = notify->command();
+    const orvo_string value = notify->value();
+    if (parameter == "instance") {
+        setInstance(value);
+    } else if (int* number = databaseParameter(parameter)) {
+        *number = value.toInt();
+        timerStart(kLoadTimer, 1);
+    } else if (parameter == "Selected_Namespace") {
+        Selected_Namespace = value.isEmpty() || value.lower() == "all" ? orvo_string("all") : value;
+        timerStart(kLoadTimer, 1);
+    } else if (parameter == "Useable_Legs") {
+        Useable_Legs.fromString(value, ',');
+    } else if (bool* setting = switchParameter(parameter)) {
+        *setting = value == "true";
+        timerStart(kLoadTimer, 1);
+    } else if (parameter == "Silence_Index") {
+        setSilenceIndex(value);
+    } else if (parameter == "selected") {
+        moveSelection(value);
+    } else if (parameter == "_events") {
+        return "index=<Router Index>";
+    } else if (parameter == "_commands") {
+        return "selected=next\nselected=previous\nselected=none";
+    } else if (parameter == "return") {
+        return settings();
+    }
+    return "";
+}
+
+int* sound_roster::databaseParameter(const orvo_string& parameter) {
+    if (parameter == "DB_index") return &DB_index;
+    if (parameter == "DB_index_names") return &DB_index_names;
+    if (parameter == "DB_index_areas") return &DB_index_areas;
+    if (parameter == "DB_audio_leg") return &DB_audio_leg;
+    return nullptr;
+}
+
+bool* sound_roster::switchParameter(const orvo_string& parameter) {
+    if (parameter == "Show_Unused_Ports") return &Show_Unused_Ports;
+    if (parameter == "Alpha_Sorted") return &Alpha_Sorted;
+    return nullptr;
+}
+
+orvo_string sound_roster::settings() const {
+    orvo_stringlist lines;
+    lines << orvo_string("DB_index=%1").arg(DB_index)
+          << orvo_string("DB_index_names=%1").arg(DB_index_names)
+          << orvo_string("DB_index_areas=%1").arg(DB_index_areas)
+          << orvo_string("DB_audio_leg=%1").arg(DB_audio_leg)
+          // Namespaces do not filter the list: every namespace is listed.
+          << "Listed_Namespaces=all"
+          << "Selected_Namespace=" + Selected_Namespace
+          << "Useable_Legs=" + Useable_Legs.toString(',')
+          << "Show_Unused_Ports=" + trueOrFalse(Show_Unused_Ports)
+          << "Alpha_Sorted=" + trueOrFalse(Alpha_Sorted) << "Silence_Index=" + Silence_Index;
+    return lines.toString('\n');
+}
+
+void sound_roster::setInstance(const orvo_string& value) {
+    m_instance = value;
+    if (m_instance.isEmpty()) {
+        m_device = 0;
+    } else {
+        resolveInstance(m_instance, &m_device, nullptr);
+        infoRegister(m_device, 1, 1, false);
+    }
+    timerStart(kLoadTimer, 1);
+}
+
+void sound_roster::setSilenceIndex(const orvo_string& value) {
+    if (value == Silence_Index) return;
+    // An empty value takes the silence row away; as 0 it would list a row for index 0.
+    Silence_Index = value.isEmpty() ? orvo_string() : orvo_string(value.toInt());
+    timerStart(kLoadTimer, 1);
+}
+
+void sound_roster::moveSelection(const orvo_string& value) {
+    orvo_string selectedRow;
+    textGet("selectedindex", kPanel, kList, selectedRow);
+    const orvo_string action = value.lower();
+    if (selectedRow.toInt() >= 0 && (action == "next" || action == "previous")) {
+        textPut("selected", action, kPanel, kList);
+    }
+    if (action == "none") park();
+}
+
+void sound_roster::timerCallback(int id) {
+    if (id == kLoadTimer) load();
+}
+
+void sound_roster::load() {
+    timerStop(kLoadTimer);
+    m_silenceName = name(DB_index, Silence_Index.toInt());
+    m_indexRanges.clear();
+    m_indexRanges << orvo_string("%1:%2").arg(kFirstIndex).arg(kLastIndex);
+    selectJumpArea(kDefaultJumpArea);
+    loadNames(false);
+    park();
+}
+
+void sound_roster::selectJumpArea(int area) {
+    if (m_currentJumpArea != 0) {
+        textPut("statesheet", "enum_deselected", kPanel, "Jump_" + orvo_string(m_currentJumpArea));
+        textPut("text", "", kPanel, "area");
+    }
+    const orvo_string jump = "Jump_" + orvo_string(area);
+    textPut("statesheet", "enum_selected", kPanel, jump);
+    orvo_string caption;
+    textGet("text", kPanel, jump, caption);
+    textPut("text", caption.replace('|', ' '), kPanel, "area");
+    m_currentJumpArea = area;
+}
+
+void sound_roster::loadNames(bool keepSelection) {
+    debug("sound_roster::loadNames Called");
+    if (!keepSelection) m_selectedIndex = -1;
+    greyLamps();
+    textPut("sort", "false", kPanel, kList);
+    textPut("clear", kPanel, kList);
+    textPut("text", "", kPanel, "indexNo");
+    if (!Silence_Index.isEmpty()) textPut("add", silenceRow(), kPanel, kList);
+
+    int first = 0, last = 0;
+    rangeBounds(m_indexRanges[0], first, last);
+    debug("sound_roster::loadNames m_intIndxStart(%1) m_intIndxEndm_intDBIndex(%2) ",
+          orvo_string(first), orvo_string(last));
+    for (const orvo_string& range : m_indexRanges) {
+        rangeBounds(range, first, last);
+        debug("sound_roster::loadNames Area min:%1 max:%2", orvo_string(first), orvo_string(last));
+        addRows(first, last);
+    }
+    textPut("sort", "true", kPanel, kList);
+
+    if (keepSelection) {
+        selectListRow();
+        return;
+    }
+    textPut("selected", "none", kPanel, kList);
+    hostNotify("audioType=L");
+    hostNotify("index=0");
+}
+
+orvo_string sound_roster::silenceRow() const {
+    return Alpha_Sorted ? " " + m_silenceName : Silence_Index + " :" + m_silenceName;
+}
+
+// Runs for every index: one that is not listed costs map lookups only, with no host call and no
+// allocation; only a listed row builds a text.
+void sound_roster::addRows(int first, int last) {
+    for (int index = first; index <= last; ++index) {
+        if (Useable_Legs.find(name(DB_audio_leg, index)) < 0) continue;
+        const orvo_string& portName = name(DB_index_names, index);
+        const bool unused = isUnused(portName);
+        if (unused && !Show_Unused_Ports) continue;
+        textPut("add", portRow(index, portName, unused), kPanel, kList);
+    }
+}
+
+orvo_string sound_roster::portRow(int index, const orvo_string& portName, bool unused) {
+    // Rows are joined rather than filled in with arg, so that a "%n" inside a name stays as it is.
+    if (!unused) return Alpha_Sorted ? portName : indexKey(index) + " " + portName;
+    const orvo_string shownName =
+        portName.startsWith(kUnusedMark) ? portName : kUnusedMark + indexKey(index);
+    const orvo_string area = name(DB_index_areas, index);
+    if (Alpha_Sorted) return area + ":" + shownName;
+    return indexKey(index) + " " + area + ":" + shownName;
+}
+
+void sound_roster::selectListRow() {
+    const orvo_string& portName = name(DB_index_names, m_selectedIndex);
+    debug("sound_roster::setListboxSelectedItem name=%1 \n", portName);
+    textPut("selected.text.contains", portName, kPanel, kList);
+}
+
+void sound_roster::listSelection(const orvo_string& row) {
+    if (m_selectedIndex == 0) textPut("statesheet", "enum_deselected", kPanel, "park");
+    const orvo_string portName = Alpha_Sorted ? row : row.mid(6);
+    m_selectedIndex = Alpha_Sorted ? alphaRowIndex(row) : std::atoi(row.left(5).c_str());
+    debug("sound_roster::buttonCallback selected name=%1 from (%2) index=%3 dbsrcnum=%4 \n",
+          portName, row, orvo_string(m_selectedIndex), orvo_string(DB_index_names));
+    const orvo_string leg = showLegs(m_selectedIndex);
+    hostNotify("audioType=" + leg);
+    hostNotify("index=" + orvo_string(m_selectedIndex));
+}
+
+int sound_roster::alphaRowIndex(const orvo_string& row) {
+    // The silence row holds no port name to look up; it stands for the silence index.
+    if (!Silence_Index.isEmpty() && row == silenceRow()) return Silence_Index.toInt();
+    return static_cast<int>(m_databases.getIndex(static_cast<unsigned>(m_device),
+                                                 static_cast<unsigned>(DB_index_names), row));
+}
+
+orvo_string sound_roster::showLegs(int index) {
+    textPut("text", index < 1 ? orvo_string() : orvo_string(index), kPanel, "indexNo");
+    greyLamps();
+    const orvo_string leg = name(DB_audio_leg, index).upper();
+    const int lamp = kLampLegs.find(leg);
+    if (lamp >= 0) textPut("colour.background", kLit, kPanel, "Leg" + orvo_string(lamp + 1));
+    return leg;
+}
+
+void sound_roster::greyLamps() {
+    for (int lamp = 1; lamp <= kLampCount; ++lamp) {
+        textPut("colour.background", kGrey, kPanel, "Leg" + orvo_string(lamp));
+    }
+}
+
+void sound_roster::park() {
+    textPut("text", "NONE", kPanel, "indexNo");
+    m_selectedIndex = 0;
+    greyLamps();
+    textPut("selected", "none", kPanel, kList);
+    hostNotify("audioType=L");
+    hostNotify("index=0");
+    textPut("statesheet", "enum_selected", kPanel, "park");
+}
+
+void sound_roster::toggleSort() {
+    Alpha_Sorted = !Alpha_Sorted;
+    textPut("text", Alpha_Sorted ? "NUMERIC|SORT" : "ALPHA|SORT", kPanel, "sort");
+    loadNames(true);
+}
+
+void sound_roster::databaseCallback(databaseNotify* notify) {
+    const int number = notify->database();
+    const int index = notify->index();
+    const orvo_string text = notify->sInfo();
+    debug("sound_xy_roster::databaseCallback device=%1 database %2 dindx %3 sinfo %4\n",
+          orvo_string(notify->device()), orvo_string(number), orvo_string(index), text);
+    if (notify->device() != m_device) return;
+    if (number != DB_index && number != DB_index_names && number != DB_index_areas &&
+        number != DB_audio_leg) {
+        return;
+    }
+    // Index 0 never has a name of its own, and a negative one names no entry.
+    if (index < 1) return;
+    m_databases.updateName(static_cast<unsigned>(m_device), static_cast<unsigned>(number),
+                           static_cast<unsigned>(index), text);
+    if (number == DB_index_names) loadNames(true);
+}
+
+const orvo_string& sound_roster::name(int database, int index) {
+    return m_databases.getName(static_cast<unsigned>(m_device), static_cast<unsigned>(database),
+                               index < 1 ? 0u : static_cast<unsigned>(index));
+}
+
+ORVO_EXPORT_COMPONENT(sound_roster)

@@ -1,0 +1,72 @@
+// sound_roster.h: the audio listbox. It lists the audio ports of one device, sorted by index or by
+// name, from three of the device's name databases (port names, areas and audio legs) read from
+// disk through databaseMgr; only ports whose leg is usable are listed, unused ports on request.
+// Selecting a port lights its leg's lamp and tells the parent panel the port's leg ("audioType")
+// and index; parking clears the selection.
+#pragma once
+
+#include "components/auxiliary/sound_roster/databaseMgr.h"
+#include "framework/orvo_script_helper.h"
+#include "platform/strings/orvo_string.h"
+#include "platform/strings/orvo_stringlist.h"
+
+class sound_roster final : public orvo_script_helper {
+public:
+    // Shows panel 1; the list is loaded once the parameters have arrived (timer 1).
+    sound_roster(orvo_host* host, const char* data);
+
+protected:
+    // Panel 1: list selection, park and sort. Other controls are ignored.
+    void buttonCallback(buttonNotify* notify) override;
+    // Nothing to do: the device is registered for, but its slots are not shown.
+    void revertiveCallback(revertiveNotify* notify) override;
+    // Parameters, "selected" and the return, _events and _commands queries.
+    orvo_string parentCallback(parentNotify* notify) override;
+    // Timer 1 loads the list.
+    void timerCallback(int id) override;
+    // A changed name of one of the four databases in use updates the cache.
+    void databaseCallback(databaseNotify* notify) override;
+
+private:
+    int* databaseParameter(const orvo_string& parameter);
+    bool* switchParameter(const orvo_string& parameter);
+    orvo_string settings() const;
+    void setInstance(const orvo_string& value);
+    void setSilenceIndex(const orvo_string& value);
+    void moveSelection(const orvo_string& value);
+
+    void load();
+    void selectJumpArea(int area);
+    void loadNames(bool keepSelection);
+    orvo_string silenceRow() const;
+    void addRows(int first, int last);
+    orvo_string portRow(int index, const orvo_string& portName, bool unused);
+    void selectListRow();
+
+    void listSelection(const orvo_string& row);
+    int alphaRowIndex(const orvo_string& row);
+    orvo_string showLegs(int index);
+    void greyLamps();
+    void park();
+    void toggleSort();
+
+    // The cached name of index in database of the device; "---" or "!!!" below index 1.
+    const orvo_string& name(int database, int index);
+
+    databaseMgr m_databases;
+    orvo_string m_instance;
+    int m_device = 0;
+    int DB_index = 0;
+    int DB_index_names = 0;
+    int DB_index_areas = 0;
+    int DB_audio_leg = 0;
+    orvo_string Selected_Namespace;
+    orvo_stringlist Useable_Legs;
+    bool Show_Unused_Ports = false;
+    bool Alpha_Sorted = false;
+    orvo_string Silence_Index;
+    orvo_string m_silenceName;
+    int m_selectedIndex = 0;
+    orvo_stringlist m_indexRanges;
+    int m_currentJumpArea = 0;
+};
