@@ -48,8 +48,10 @@ orvo_string stationWatch::parentCallback(parentNotify* notify) {
 
 void stationWatch::timerCallback(int) {
     if (m_lastChange != 0) {
-        textPut("text", ageText(), "1", "lastUpdated");
-        const bool isLate = ageSeconds() > kWarningAgeSeconds;
+        // One reading of the clock, so the text and its colour tell the same age.
+        const int age = ageSeconds();
+        textPut("text", ageText(age), "1", "lastUpdated");
+        const bool isLate = age > kWarningAgeSeconds;
         textPut("stylesheet", isLate ? "enum_warning" : "background_discrete", "1", "lastUpdated");
     } else {
         textPut("text", "Never", "1", "lastUpdated");
@@ -90,7 +92,7 @@ void stationWatch::showOk(const orvo_string& text) {
     if (m_alarmState != alarm_state::ok) {
         textPut("stylesheet", "enum_ok", "1", "1");
         textPut("text", "Ok", "1", "1");
-        textPut("text", ageText(), "1", "lastUpdated");
+        textPut("text", ageText(ageSeconds()), "1", "lastUpdated");
     }
     m_alarmState = alarm_state::ok;
     timerStart(kRefreshTimer, kRefreshMs);
@@ -109,8 +111,8 @@ void stationWatch::showAlarm() {
     timerStop(kRefreshTimer);
 }
 
-orvo_string stationWatch::ageText() const {
-    return orvo_string("Last updated < %1 seconds ago").arg(ageSeconds());
+orvo_string stationWatch::ageText(int age) {
+    return orvo_string("Last updated < %1 seconds ago").arg(age);
 }
 
 int stationWatch::ageSeconds() const {

@@ -32,7 +32,7 @@ private:
     void apply();
     void showOk(const orvo_string& text);
     void showAlarm();
-    orvo_string ageText() const;
+    static orvo_string ageText(int age);
     int ageSeconds() const;
 
     int m_workstation = 0;
