@@ -2,10 +2,18 @@
 
 #include "platform/strings/orvo_stringlist.h"
 
+#include <climits>
+
 namespace {
 
 // The database of an audio device that holds each destination's audio type.
 constexpr int kAudioTypeDatabase = 7;
+
+// The device a device offset names from base; a sum past the int range names no device.
+int offsetDevice(int offset, int base) {
+    const long long device = static_cast<long long>(offset) + base;
+    return device < INT_MIN || device > INT_MAX ? 0 : static_cast<int>(device);
+}
 
 }  // namespace
 
@@ -51,8 +59,8 @@ void sound_guard::applyIndex(const orvo_string& value) {
         m_index = m_rawIndex % kIndexesPerDevice;
         // Without a lock instance there is no lock device: the offset alone would name an
         // unrelated device, whose slots a press would then overwrite.
-        m_deviceLock = m_lockBase == 0 ? 0 : m_deviceOffset + m_lockBase;
-        m_device = m_deviceOffset + m_deviceBase;
+        m_deviceLock = m_lockBase == 0 ? 0 : offsetDevice(m_deviceOffset, m_lockBase);
+        m_device = offsetDevice(m_deviceOffset, m_deviceBase);
     }
     debug("sound_guard::parentCallback m_deviceLock(%1) m_index(%2) m_device(%3) ",
           orvo_string(m_deviceLock), orvo_string(m_index), orvo_string(m_device));

@@ -116,6 +116,41 @@ TEST_F(SoundGuard, IndexCarriesTheDeviceOffset) {
     }
 }
 
+TEST_F(SoundGuard, DeviceNumbersPastTheIntRangeNameNoDevice) {
+    struct overflow_case {
+        const char* base;  // the SD answer of both instances
+        const char* index;
+        const char* line;
+        texts commands;
+    };
+    const overflow_case cases[] = {
+        {"2147483647 0",
+         "8197",
+         "sound_guard::parentCallback m_deviceLock(0) m_index(5) m_device(0) ",
+         {"RN 0 7 5", "CE '1' 'button'", "TP 'statesheet=enum_unknown' '1' 'button'"}},
+        {"-2147483648 0",
+         "-8197",
+         "sound_guard::parentCallback m_deviceLock(0) m_index(-5) m_device(0) ",
+         {"RN 0 7 -5", "CD '1' 'button'"}},
+    };
+    host.answerName(0, 7, 5, "M");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        host.answerInstance("audio_huge", c.base);
+        host.answerInstance("lock_huge", c.base);
+        parent("instance=audio_huge");
+        parent("lock_instance=lock_huge");
+        forget();
+        parent(std::string("index=") + c.index);
+        EXPECT_EQ(capture.lines(), texts{c.line});
+        // No lock slot is registered, and a press writes none.
+        EXPECT_EQ(host.commands(), c.commands);
+        forget();
+        component->button("1", "button", "button=released");
+        EXPECT_TRUE(host.commands().empty());
+    }
+}
+
 TEST_F(SoundGuard, ReturnReportsLockInstanceAndIndexWithinTheDevice) {
     EXPECT_EQ(parent("return=all"), "lock_instance=\nindex=0");
     selectDestination("L");
