@@ -26,6 +26,7 @@ orvo_string matrixPanel::parentCallback(parentNotify* notify) {
     const orvo_string value = notify->value();
     if (command == "instance") {
         const int position = value.toInt();
+        // A position outside the list (or before any list) is only logged, never loaded.
         if (position < 0 || position >= m_routers.count()) {
             debug("matrixPanel::parentCallback instance=%1 is not a position in the router list",
                   value);
