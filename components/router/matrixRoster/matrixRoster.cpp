@@ -1,5 +1,7 @@
 #include "components/router/matrixRoster/matrixRoster.h"
 
+#include <string>
+
 namespace {
 
 const char* const kPanel = "1";
@@ -110,10 +112,11 @@ void matrixRoster::listPut(const orvo_string& text) { textPut(text, kPanel, kLis
 void matrixRoster::buttonCallback(buttonNotify* notify) {
     if (notify->id() != kListbox) return;
     // Sorted or thinned out, a row's position says nothing about its index; its text does.
-    const int index = m_sorted || m_nameLookup
-                          ? routerIndex(m_routerDevice, m_database, notify->value())
-                          : notify->sub(0).toInt() + 1;
-    hostNotify(orvo_string("index=%1").arg(index));
+    // Wider than int: the position comes from the event text, and the last int has a successor.
+    const long long index = m_sorted || m_nameLookup
+                                ? routerIndex(m_routerDevice, m_database, notify->value())
+                                : notify->sub(0).toInt() + 1LL;
+    hostNotify(orvo_string("index=%1").arg(std::to_string(index)));
 }
 
 void matrixRoster::revertiveCallback(revertiveNotify*) {}
@@ -126,7 +129,10 @@ void matrixRoster::databaseCallback(databaseNotify* notify) {
         timerStart(kRefillTimer, 1);
         return;
     }
-    listPut(orvo_string("replace.id.%1=%2").arg(notify->index() - 1).arg(notify->sInfo()));
+    // Wider than int, so the lowest index the host can give has a row before it.
+    listPut(orvo_string("replace.id.%1=%2")
+                .arg(std::to_string(notify->index() - 1LL))
+                .arg(notify->sInfo()));
 }
 
 void matrixRoster::timerCallback(int id) {

@@ -246,7 +246,10 @@ void pathStrip::buttonCallback(buttonNotify* notify) {
     if (m_readOnly) return;
     const orvo_string id = notify->id();
     if (!id.startsWith("button_")) return;
-    const auto found = m_navigationTargets.find(id.mid(7).toInt() - 1);
+    // Button numbers start at 1; the id comes from the panel, so 0 or below finds no target.
+    const int number = id.mid(7).toInt();
+    const auto found =
+        number >= 1 ? m_navigationTargets.find(number - 1) : m_navigationTargets.end();
     const orvo_string target = found == m_navigationTargets.end() ? orvo_string() : found->second;
     if (navigateAvailable(target)) navigate(target);
 }

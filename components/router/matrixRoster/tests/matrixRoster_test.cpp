@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,7 @@ TEST_F(MatrixRoster, PickedEntryIsReportedAsItsDatabaseIndex) {
         {"remove_begins=-1", "Listbox", "selection.0=CAM 1", {"HN 'index=1'"}},
         {"remove_exact=CAM 1", "Listbox", "selection.0=VTR 3", {"RI 12 0 'VTR 3'", "HN 'index=3'"}},
         {"sort=0", "Listbox", "selection.1=", {"HN 'index=2'"}},
+        {nullptr, "Listbox", "selection.2147483647=", {"HN 'index=2147483648'"}},
         {"sort=1", "Listbox", "selection.0=VTR 3", {"RI 12 0 'VTR 3'", "HN 'index=3'"}},
         {"sort=1", "Listbox", "selection.0=unknown", {"RI 12 0 'unknown'", "HN 'index=0'"}},
     };
@@ -125,16 +127,18 @@ TEST_F(MatrixRoster, RenamesReplaceTheEntryOrRefillASortedList) {
         const char* what;
         int device;
         int database;
+        int index;
         texts expected;
     };
     const rename_case cases[] = {
-        {"shown database", 12, 0, {"TP 'replace.id.2=VTR 3B' '1' 'Listbox'"}},
-        {"another database", 12, 1, {}},
-        {"the router shown before", 13, 0, {}},
+        {"shown database", 12, 0, 3, {"TP 'replace.id.2=VTR 3B' '1' 'Listbox'"}},
+        {"lowest index", 12, 0, INT_MIN, {"TP 'replace.id.-2147483649=VTR 3B' '1' 'Listbox'"}},
+        {"another database", 12, 1, 3, {}},
+        {"the router shown before", 13, 0, 3, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        roster->database(c.device, c.database, 3, "VTR 3B");
+        roster->database(c.device, c.database, c.index, "VTR 3B");
         EXPECT_EQ(sent(), c.expected);
     }
 

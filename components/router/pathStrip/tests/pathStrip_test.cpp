@@ -131,6 +131,17 @@ TEST_F(PathStrip, PanelIsReplacedAndItsButtonsListed) {
               (texts{"PD '1'", "PS '1' 'strip.orvo_ui'", "ES 1", "XI '1' 'button_'", "ET 1 1"}));
 }
 
+TEST_F(PathStrip, NewInstanceClearsTheBarAndAsksForATraceStep) {
+    host.answerControlIds("1", "button_", "button_1");
+    parent("panel=strip.orvo_ui");
+    host.clearCommands();
+    parent("instance=rtr_a");
+    EXPECT_EQ(sent(), (texts{"SD 'rtr_a'", "RU 0", "TP 'text=' '1' 'button_1'",
+                             "TP 'stylesheet=default' '1' 'button_1'",
+                             "TP 'pixmapalign=topright' '1' 'button_1'",
+                             "TP 'pixmap=' '1' 'button_1'", "ET 1 1"}));
+}
+
 TEST_F(PathStrip, EveryTraceStartsFromAClearedBar) {
     start(2);
     parent("stylesheet.unused=off");
@@ -345,6 +356,8 @@ TEST_F(PathStrip, PressingAHopNavigatesToItsTarget) {
         {"button_2", {"NIA ''"}},
         {"button_4", {"NIA 'cam_page'", "NA 'cam_page'"}},
         {"button_5", {"NIA ''"}},
+        {"button_0", {"NIA ''"}},
+        {"button_-2147483648", {"NIA ''"}},  // no position before the lowest int
         {"label", {}},
     };
     for (const auto& c : cases) {
