@@ -75,8 +75,6 @@ orvo_string take::parentCallback(parentNotify* notify) {
 
 void take::timerCallback(int) {}
 
-void take::databaseCallback(databaseNotify*) {}
-
 void take::presetDest(int dest) {
     m_dest = dest;
     if (m_lockDevice != 0 && m_dest > 0) {

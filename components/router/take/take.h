@@ -20,9 +20,8 @@ protected:
     // Parameters instance, lock_instance, dest and source, and the queries return, _events and
     // _commands; unknown commands answer empty.
     orvo_string parentCallback(parentNotify* notify) override;
-    // No timers and no database handling: both do nothing.
+    // The take button starts no timer; the base class ignores database changes.
     void timerCallback(int id) override;
-    void databaseCallback(databaseNotify* notify) override;
 
 private:
     void presetDest(int dest);
