@@ -6,9 +6,8 @@
 #include <string>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 
 namespace {
 
@@ -19,11 +18,10 @@ constexpr int kRouterDevice = 50;
 struct big_router {
     explicit big_router(int ports) {
         folder.write(
-            "sys/config/system/instances.xml",
+            "instances.xml",
             R"(<instances><instance id="rtr_big" type="router" alt_id="BIG"/></instances>)");
-        folder.write("sys/config/system/dev_050.ini",
-                     "[Database]\nDatabaseSize_0=" + std::to_string(ports) +
-                         "\nDatabaseSize_1=" + std::to_string(ports) + "\n");
+        folder.write("dev_050.ini", "[Database]\nDatabaseSize_0=" + std::to_string(ports) +
+                                        "\nDatabaseSize_1=" + std::to_string(ports) + "\n");
         host.answerInstance("rtr_big", std::to_string(kRouterDevice) + " 0");
         host.answerInstance("rtr_big_lock", "51 0");
         for (int database = 0; database <= 1; ++database) {
@@ -38,9 +36,7 @@ struct big_router {
         host.clearCommands();
     }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scripted_host host;
     std::unique_ptr<loaded_component> panel;
 };

@@ -12,9 +12,8 @@
 #include <string>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ std::string fiveDigits(int index) {
 // Device 12: port names (one in eight unused) in database 0, areas in 1, legs in 2, and in 3 a
 // names database whose ports are all unused.
 struct facility {
-    facility() : root("QD_ROOT", folder.path().string()), system("QD_SYSTEM", "sys") {
+    facility() {
         const std::string legs[] = {"L", "R", "M", "1", "2", "3", "4", "5", "6", "7", "8"};
         write(0, databaseFile(
                      0, [](int i) { return (i % 8 == 0 ? "N_U_" : "PORT ") + fiveDigits(i); }));
@@ -86,12 +85,10 @@ struct facility {
         write(3, databaseFile(3, [](int i) { return "N_U_" + fiveDigits(i); }));
     }
     void write(int number, const std::string& contents) const {
-        folder.write("sys/config/system/dev_012.db000" + std::to_string(number), contents);
+        folder.write("dev_012.db000" + std::to_string(number), contents);
     }
 
-    test_folder folder;
-    scoped_env root;
-    scoped_env system;
+    test_system_folder folder;
 };
 
 const facility& theFacility() {

@@ -10,6 +10,7 @@
 #include "components/auxiliary/sound_roster/databaseMgr.h"
 #include "platform/host/scoped_env.h"
 #include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -21,16 +22,14 @@ using entries = std::vector<std::pair<unsigned, std::string>>;
 // Database files of device 12 in the system folder of a test folder of its own.
 class Database : public ::testing::Test {
 protected:
-    Database() : root("QD_ROOT", folder.path().string()), system("QD_SYSTEM", "sys") {}
+    Database() {}
 
     void write(const std::string& file, const std::string& contents) {
-        folder.write("sys/config/system/" + file, contents);
+        folder.write(file, contents);
     }
-    std::string read(const std::string& file) const {
-        return folder.read("sys/config/system/" + file);
-    }
+    std::string read(const std::string& file) const { return folder.read(file); }
     // The system folder in the Windows form the cache builds its paths in.
-    std::string configDirectory() const { return folder.path().string() + "\\sys\\config\\system"; }
+    std::string configDirectory() const { return folder.root().string() + "\\sys\\config\\system"; }
     database open(unsigned number) const { return database(12, number, configDirectory()); }
 
     static void expectEntries(const database& names, const entries& expected) {
@@ -41,9 +40,7 @@ protected:
         }
     }
 
-    test_folder folder;
-    scoped_env root;
-    scoped_env system;
+    test_system_folder folder;
 };
 
 struct parse_case {

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -47,7 +46,7 @@ constexpr const char* kLegs =
 // The listbox on a scripted host, with the database files of device 12 in a folder of its own.
 class SoundRoster : public ::testing::Test {
 protected:
-    SoundRoster() : root("QD_ROOT", folder.path().string()), system("QD_SYSTEM", "sys") {
+    SoundRoster() {
         host.answerInstance("audio_main", "12 0");
         host.answerTextGet("1", "Jump_18", "text", "text=ALL|AREAS");
         writeFile("dev_012.db0000", kNames);
@@ -56,9 +55,9 @@ protected:
     }
 
     void writeFile(const std::string& name, const std::string& contents) {
-        folder.write("sys/config/system/" + name, contents);
+        folder.write(name, contents);
     }
-    std::string configDirectory() const { return folder.path().string() + "\\sys\\config\\system"; }
+    std::string configDirectory() const { return folder.root().string() + "\\sys\\config\\system"; }
 
     void create() { roster = std::make_unique<loaded_component>(ORVO_SOUND_ROSTER, &host); }
     std::string parent(const std::string& text) {
@@ -101,9 +100,7 @@ protected:
     }
     void select(const std::string& row) { roster->button("1", "list", "selection.3=" + row); }
 
-    test_folder folder;
-    scoped_env root;
-    scoped_env system;
+    test_system_folder folder;
     scripted_host host;
     std::unique_ptr<loaded_component> roster;
 };
@@ -467,10 +464,9 @@ TEST_F(SoundRoster, MissingOrDamagedFilesStillLoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const test_folder fresh;
-        const scoped_env freshRoot("QD_ROOT", fresh.path().string());
-        if (c.names != nullptr) fresh.write("sys/config/system/dev_012.db0000", c.names);
-        if (c.legs != nullptr) fresh.write("sys/config/system/dev_012.db0002", c.legs);
+        const test_system_folder fresh;
+        if (c.names != nullptr) fresh.write("dev_012.db0000", c.names);
+        if (c.legs != nullptr) fresh.write("dev_012.db0002", c.legs);
         const auto fileLines = [](const debug_capture& capture) {
             texts lines;
             for (const std::string& line : capture.lines()) {
@@ -483,7 +479,7 @@ TEST_F(SoundRoster, MissingOrDamagedFilesStillLoad) {
         EXPECT_EQ(rows(), c.rows);
         texts expected;
         for (const std::string& file : c.unreadable) {
-            expected.push_back("database::load - can't open file: " + fresh.path().string() +
+            expected.push_back("database::load - can't open file: " + fresh.root().string() +
                                "\\sys\\config\\system\\" + file + "\n");
         }
         EXPECT_EQ(fileLines(capture), expected);

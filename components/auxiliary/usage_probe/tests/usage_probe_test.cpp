@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -51,7 +50,7 @@ protected:
 
     void writeSizes(int device, int sources, int destinations) {
         char file[64];
-        snprintf(file, sizeof file, "sys/config/system/dev_%03d.ini", device);
+        snprintf(file, sizeof file, "dev_%03d.ini", device);
         folder.write(file, "[Database]\r\nDatabaseSize_0=" + std::to_string(sources) +
                                "\r\nDatabaseSize_1=" + std::to_string(destinations) + "\r\n");
     }
@@ -83,9 +82,7 @@ protected:
     }
     texts openPopup() { return pressed("1", "btnPTI", "released"); }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scripted_host host;
     std::unique_ptr<loaded_component> probe;
 };
@@ -207,7 +204,7 @@ TEST_F(UsageProbe, WithoutARouterItStaysUnloadedAndSilent) {
 }
 
 TEST_F(UsageProbe, MissingDeviceFilesGiveEmptyTablesAndNoCrash) {
-    std::filesystem::remove_all(folder.path() / "sys");
+    std::filesystem::remove_all(folder.root() / "sys");
     load(devices::packager);
     EXPECT_EQ(host.commands().back(), "RP 10 1 0");
     probe->parent("source=2");

@@ -12,6 +12,7 @@
 #include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
 #include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -61,7 +62,7 @@ protected:
     }
 
     void writeSet(const std::string& set, const std::string& contents) {
-        folder.write("sys/config/system/" + set + ".xml", contents);
+        folder.write(set + ".xml", contents);
     }
 
     // Loads the component and sends instance, then forgets what was sent so far.
@@ -90,9 +91,7 @@ protected:
         return found;
     }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scoped_env workstation{"QD_WORKSTATION", "7"};
     debug_capture capture;
     scripted_host host;
@@ -329,7 +328,8 @@ TEST_F(ViewerTrack, MissingConfigurationLeavesTheButtonNotValid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const test_folder empty;
-        const scoped_env rootOverride("QD_ROOT", (c.hasFiles ? folder : empty).path().string());
+        const scoped_env rootOverride("QD_ROOT",
+                                      (c.hasFiles ? folder.root() : empty.path()).string());
         const scoped_env workstationOverride("QD_WORKSTATION", c.workstation);
         component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
         forget();

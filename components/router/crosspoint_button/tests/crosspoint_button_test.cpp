@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -63,8 +62,8 @@ void answerRouters(scripted_host& host) {
 class CrosspointButton : public ::testing::Test {
 protected:
     CrosspointButton() {
-        folder.write("sys/config/system/instances.xml", kInstances);
-        folder.write("sys/config/system/object_settings.xml", kObjectSettings);
+        folder.write("instances.xml", kInstances);
+        folder.write("object_settings.xml", kObjectSettings);
         answerRouters(host);
         reload();
     }
@@ -90,9 +89,7 @@ protected:
     }
     texts crosspoints() const { return commandsStartingWith(host.commands(), "RC "); }
 
-    test_folder folder;
-    scoped_env qdRoot{"QD_ROOT", folder.path().string()};
-    scoped_env qdSystem{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scripted_host host;
     std::unique_ptr<loaded_component> button;
 };

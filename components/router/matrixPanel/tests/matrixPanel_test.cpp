@@ -10,7 +10,7 @@
 #include "platform/host/loaded_component.h"
 #include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -44,11 +44,9 @@ constexpr name_entry kNames[] = {
 class MatrixPanel : public testing::Test {
 protected:
     MatrixPanel() {
-        folder.write("sys/config/system/instances.xml", kInstances);
-        folder.write("sys/config/system/dev_012.ini",
-                     "[Database]\nDatabaseSize_0=4\nDatabaseSize_1=3\n");
-        folder.write("sys/config/system/dev_013.ini",
-                     "[Database]\nDatabaseSize_0=1\nDatabaseSize_1=1\n");
+        folder.write("instances.xml", kInstances);
+        folder.write("dev_012.ini", "[Database]\nDatabaseSize_0=4\nDatabaseSize_1=3\n");
+        folder.write("dev_013.ini", "[Database]\nDatabaseSize_0=1\nDatabaseSize_1=1\n");
         restart();
     }
 
@@ -72,9 +70,8 @@ protected:
     scripted_host& host() { return *m_host; }
 
     void writeRenameOptions(const std::string& settings) {
-        folder.write("sys/config/system/object_settings.xml",
-                     std::string("<objects><object id=\"") + kRenameOptions + "\">" + settings +
-                         "</object></objects>");
+        folder.write("object_settings.xml", std::string("<objects><object id=\"") + kRenameOptions +
+                                                "\">" + settings + "</object></objects>");
     }
 
     // Sends router_list and forgets what it sent.
@@ -94,9 +91,7 @@ protected:
     void pickSource(const std::string& item) { press("sources", "selection=" + item); }
     void pickDest(const std::string& item) { press("dests", "selection=" + item); }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     std::unique_ptr<scripted_host> m_host;
     std::unique_ptr<loaded_component> panel;
 };

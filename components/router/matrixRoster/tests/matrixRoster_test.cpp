@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 
 namespace {
 
@@ -21,9 +20,8 @@ using texts = std::vector<std::string>;
 class MatrixRoster : public testing::Test {
 protected:
     MatrixRoster() {
-        folder.write("sys/config/system/dev_012.ini",
-                     "[Database]\r\nDatabaseSize_0=3\r\nDatabaseSize_1=2\r\n");
-        folder.write("sys/config/system/dev_013.ini", "[Database]\r\nDatabaseSize_0=1\r\n");
+        folder.write("dev_012.ini", "[Database]\r\nDatabaseSize_0=3\r\nDatabaseSize_1=2\r\n");
+        folder.write("dev_013.ini", "[Database]\r\nDatabaseSize_0=1\r\n");
         host.answerInstance("rtr_main", "12 0");
         host.answerInstance("rtr_b", "13 0");
         host.answerName(12, 0, 1, "CAM 1");
@@ -45,9 +43,7 @@ protected:
         return commands;
     }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scripted_host host;
     std::unique_ptr<loaded_component> roster;  // goes before the host
 };

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ constexpr route kPathToMon1[] = {{10, 3, 7}, {20, 12, 4}, {30, 5, 9}};
 class PathStrip : public testing::Test {
 protected:
     PathStrip() {
-        folder.write("sys/config/system/object_settings.xml", kTieGroups);
+        folder.write("object_settings.xml", kTieGroups);
         host.answerInstance("rtr_a", "10 0");
         host.answerInstance("rtr_package", "40 0");
         name(10, 1, 3, "MON 1");
@@ -115,9 +114,7 @@ protected:
         return buttons;
     }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scripted_host host;
     std::unique_ptr<loaded_component> strip;  // goes before the host
 };
