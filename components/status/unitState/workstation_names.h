@@ -1,7 +1,7 @@
 // workstation_names.h: the names of the facility's workstations, as the configuration set
 // "workstations" gives them (children with the attributes id and name). The status components
 // unitState and stationWatch show them in place of workstation numbers; each of the two libraries
-// compiles this file in and so keeps its own table, shared by every instance in the process.
+// links this code statically and so keeps its own table, shared by every instance in the process.
 #pragma once
 
 #include <optional>

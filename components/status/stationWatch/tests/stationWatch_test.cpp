@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/tick_count.h"
 
@@ -52,7 +51,7 @@ const texts kAgeCleared = {
 class StationWatch : public ::testing::Test {
 protected:
     StationWatch() {
-        folder.write("sys/config/system/workstations.xml",
+        folder.write("workstations.xml",
                      R"(<workstations><workstation id="12" name="Gallery A"/></workstations>)");
         host.answerInstance("status", "50 0");
     }
@@ -72,9 +71,7 @@ protected:
             "TP 'stylesheet=" + style + "' '1' 'lastUpdated'", "IP 50 12 12"};
     }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     scoped_tick_count clock{1000000};
     scripted_host host;
     std::unique_ptr<loaded_component> component;
@@ -214,9 +211,7 @@ TEST_F(StationWatch, AnySlotReportsTheStatus) {
 }
 
 TEST(StationWatchConfiguration, MissingNamesGiveTheNumberedName) {
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     debug_capture debugLines;
     scripted_host host;
     host.answerInstance("status", "50 0");

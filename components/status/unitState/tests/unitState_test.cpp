@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
 #include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -35,7 +34,7 @@ protected:
     }
 
     void writeWorkstations(const std::string& contents) const {
-        folder.write("sys/config/system/workstations.xml", contents);
+        folder.write("workstations.xml", contents);
     }
     std::unique_ptr<loaded_component> load() {
         return std::make_unique<loaded_component>(ORVO_UNITSTATE, &host);
@@ -51,9 +50,7 @@ protected:
         return {"TP 'text=" + text + "' '1' '1'", "TP 'stylesheet=" + style + "' '1' '1'"};
     }
 
-    test_folder folder;
-    scoped_env root{"QD_ROOT", folder.path().string()};
-    scoped_env system{"QD_SYSTEM", "sys"};
+    test_system_folder folder;
     debug_capture debugLines;
     scripted_host host;
     std::unique_ptr<loaded_component> component;
