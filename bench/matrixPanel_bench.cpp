@@ -1,13 +1,13 @@
 // The XY panel choosing a large router: one load fills both lists with a name read and an item
 // added per port, so its time and its command count must grow linearly with the port count.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_system_folder.h"
+#include <benchmark/benchmark.h>
+
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The audio listbox loading the 65536 indexes of a device from three name database files of 65536
 // entries each (port names, areas and audio legs): the time the files take to read, the time the
 // list takes to build from the cache, and what one load costs in host calls and allocations.
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,9 +9,11 @@
 #include <new>
 #include <string>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_system_folder.h"
+#include <benchmark/benchmark.h>
+
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

@@ -13,17 +13,63 @@ if(ORVO_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# orvo_export_folder(<target> [<folder>])
+# Makes the folder (relative to the source root; the current one by default) the only include
+# root that <target> gives itself and its users. The root is a folder of the build tree holding
+# one link to the source folder, so "<folder>/x.h" resolves while the rest of the tree does not:
+# a target sees the headers of the layers it links and nothing else, and a wrong-way include
+# fails to compile.
+function(orvo_export_folder target)
+    if(ARGC GREATER 1)
+        set(folder ${ARGV1})
+    else()
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set(root ${PROJECT_BINARY_DIR}/include_roots/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
+
+# orvo_add_library(<name> STATIC|SHARED SOURCES <files...> [PUBLIC <targets...>]
+#                  [PRIVATE <targets...>])
+# Builds one library of a layer as orvo::<name> (the file is orvo_<name>), exporting the current
+# folder as its include root and linking only the layers named. Static libraries end up inside
+# component modules, so their symbols are hidden.
+function(orvo_add_library name kind)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    add_library(orvo_${name} ${kind} ${ARG_SOURCES})
+    add_library(orvo::${name} ALIAS orvo_${name})
+    if(kind STREQUAL "STATIC")
+        set_target_properties(orvo_${name} PROPERTIES
+            CXX_VISIBILITY_PRESET hidden
+            VISIBILITY_INLINES_HIDDEN ON)
+    endif()
+    orvo_export_folder(orvo_${name})
+    target_link_libraries(orvo_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE} orvo::warnings)
+endfunction()
+
 # orvo_add_component(<deliverable> SOURCES <files...> [LIBS <targets...>])
 # Builds the component library a panel host loads: a MODULE named exactly after the deliverable,
-# linking the framework, with every symbol hidden except load_orvo_client_script.
+# linking the framework, with every symbol hidden except load_orvo_client_script. Its headers
+# are the INTERFACE target <deliverable>_headers, which its tests link.
 function(orvo_add_component name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name}_headers INTERFACE)
+    orvo_export_folder(${name}_headers)
+    target_link_libraries(${name}_headers INTERFACE orvo::framework ${ARG_LIBS})
     add_library(${name} MODULE ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES
         PREFIX ""
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_link_libraries(${name} PRIVATE orvo::framework ${ARG_LIBS} orvo::warnings)
+    target_link_libraries(${name} PRIVATE ${name}_headers orvo::warnings)
     # Hidden visibility does not reach the standard library's own templates; the map does.
     target_link_options(${name} PRIVATE -Wl,--no-undefined
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/component.map)
@@ -37,6 +83,30 @@ function(orvo_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main orvo::warnings)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# orvo_add_component_test(<name> SOURCES <files...> COMPONENTS <deliverables...> [LIBS <targets...>])
+# A test of component libraries: it links their headers and the test-support layer, builds them
+# first, and finds each built library through ORVO_<DELIVERABLE> (ORVO_TAKE, ORVO_MATRIXPANEL).
+function(orvo_add_component_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;COMPONENTS;LIBS" ${ARGN})
+    set(headers "")
+    foreach(component IN LISTS ARG_COMPONENTS)
+        list(APPEND headers ${component}_headers)
+    endforeach()
+    orvo_add_test(${name} SOURCES ${ARG_SOURCES} LIBS ${headers} orvo::testing ${ARG_LIBS})
+    orvo_define_component_paths(${name} ${ARG_COMPONENTS})
+endfunction()
+
+# orvo_define_component_paths(<target> <deliverables...>)
+# Defines ORVO_<DELIVERABLE> as the path of each built component library, built before <target>.
+function(orvo_define_component_paths target)
+    foreach(component IN LISTS ARGN)
+        string(TOUPPER ${component} macro)
+        string(REGEX REPLACE "^ORVO_" "" macro ${macro})  # orvo_probe_component: ORVO_PROBE_COMPONENT
+        target_compile_definitions(${target} PRIVATE ORVO_${macro}="$<TARGET_FILE:${component}>")
+        add_dependencies(${target} ${component})
+    endforeach()
 endfunction()
 
 # orvo_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])

@@ -3,7 +3,7 @@
 // the event is the text the child sent with HN. Lives only for the callback; owns nothing.
 #pragma once
 
-#include "framework/orvo_host_abi.h"
+#include "orvo/orvo_host_abi.h"
 #include "platform/strings/orvo_string.h"
 
 class buttonNotify final {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/empty_text.h"
+#include "orvo/empty_text.h"
 
 decodeORVOString::decodeORVOString(const char* text, char quoteChar)
     : count(0), buffer(nullptr), quote(quoteChar) {

@@ -14,9 +14,9 @@
 
 #include "framework/buttonNotify.h"
 #include "framework/databaseNotify.h"
-#include "framework/orvo_host_abi.h"
 #include "framework/parentNotify.h"
 #include "framework/revertiveNotify.h"
+#include "orvo/orvo_host_abi.h"
 #include "platform/strings/orvo_string.h"
 #include "platform/strings/orvo_stringlist.h"
 

@@ -2,7 +2,7 @@
 // as command.sub.sub=value. Lives only for the callback; owns nothing.
 #pragma once
 
-#include "framework/orvo_host_abi.h"
+#include "orvo/orvo_host_abi.h"
 #include "platform/strings/orvo_string.h"
 
 class parentNotify final {

@@ -1,16 +1,16 @@
 #include "framework/orvo_script_helper.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
+#include "testing/loaded_component.h"
+#include "testing/scoped_env.h"
+#include "testing/scripted_host.h"
+#include "testing/test_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "framework/orvo_host_abi.h"
+#include "orvo/orvo_host_abi.h"
 #include "platform/host/host_command.h"
 
 // What perform gives back for one command.

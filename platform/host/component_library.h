@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/orvo_host_abi.h"
+#include "orvo/orvo_host_abi.h"
 
 class component_library final {
 public:

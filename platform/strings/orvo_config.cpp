@@ -1,14 +1,14 @@
 #include "platform/strings/orvo_config.h"
 
+#include <cstdlib>
+#include <string>
+
+#include <pugixml.hpp>
+
 #include "platform/strings/orvo_stringlist.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/path_mapping.h"
 #include "platform/win32/whole_file.h"
-
-#include <pugixml.hpp>
-
-#include <cstdlib>
-#include <string>
 
 namespace {
 

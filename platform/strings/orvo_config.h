@@ -4,11 +4,11 @@
 // an invalid view whose every answer is empty.
 #pragma once
 
-#include "platform/strings/orvo_string.h"
-
 #include <cstddef>
 #include <utility>
 #include <vector>
+
+#include "platform/strings/orvo_string.h"
 
 class orvo_config {
 public:

@@ -3,10 +3,10 @@
 // into one text. A value type; nothing in it throws for bad input.
 #pragma once
 
+#include <vector>
+
 #include "platform/strings/orvo_string.h"
 #include "platform/strings/orvo_stringlistIterator.h"
-
-#include <vector>
 
 class orvo_stringlist {
 public:

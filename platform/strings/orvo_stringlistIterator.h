@@ -3,11 +3,11 @@
 // while the list lives and is not changed.
 #pragma once
 
-#include "platform/strings/orvo_string.h"
-
 #include <cstddef>
 #include <iterator>
 #include <vector>
+
+#include "platform/strings/orvo_string.h"
 
 class orvo_stringlistIterator {
 public:

@@ -1,8 +1,8 @@
 #include "components/auxiliary/sound_guard/sound_guard.h"
 
-#include "platform/strings/orvo_stringlist.h"
-
 #include <climits>
+
+#include "platform/strings/orvo_stringlist.h"
 
 namespace {
 

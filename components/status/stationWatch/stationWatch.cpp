@@ -1,6 +1,6 @@
 #include "components/status/stationWatch/stationWatch.h"
 
-#include "components/status/unitState/workstation_names.h"
+#include "components/status/workstation_names/workstation_names.h"
 #include "platform/win32/tick_count.h"
 
 namespace {

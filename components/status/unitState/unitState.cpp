@@ -1,6 +1,6 @@
 #include "components/status/unitState/unitState.h"
 
-#include "components/status/unitState/workstation_names.h"
+#include "components/status/workstation_names/workstation_names.h"
 #include "platform/strings/orvo_stringlist.h"
 
 namespace {

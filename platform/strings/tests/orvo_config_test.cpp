@@ -1,13 +1,13 @@
 #include "platform/strings/orvo_config.h"
 
-#include "platform/host/scoped_env.h"
-#include "platform/host/test_folder.h"
-#include "platform/win32/debug_output.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "platform/win32/debug_output.h"
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "platform/strings/orvo_string.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "platform/strings/orvo_stringlistIterator.h"
 
-#include "platform/strings/orvo_stringlist.h"
+#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
+#include "platform/strings/orvo_stringlist.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "platform/win32/debug_output.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/host/scoped_env.h"
-#include "platform/host/test_folder.h"
+#include <gtest/gtest.h>
+
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #include "platform/win32/path_mapping.h"
 
-#include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/host/scoped_env.h"
+#include <gtest/gtest.h>
+
+#include "testing/scoped_env.h"
 
 namespace {
 

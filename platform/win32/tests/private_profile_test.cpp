@@ -1,6 +1,5 @@
 #include "platform/win32/private_profile.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>  // for geteuid
 
 #include <climits>
@@ -9,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scoped_env.h"
-#include "platform/host/test_folder.h"
+#include <gtest/gtest.h>
+
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
 
 namespace {
 

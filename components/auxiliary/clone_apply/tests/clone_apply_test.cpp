@@ -1,14 +1,14 @@
 #include "components/auxiliary/clone_apply/clone_apply.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "components/auxiliary/mapping/mapping.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
+#include <gtest/gtest.h>
+
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "components/auxiliary/sound_guard/sound_guard.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
 
 namespace {
 

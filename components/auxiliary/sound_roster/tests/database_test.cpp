@@ -1,17 +1,17 @@
 #include "components/auxiliary/sound_roster/database.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "components/auxiliary/sound_roster/databaseMgr.h"
-#include "platform/host/scoped_env.h"
-#include "platform/host/test_folder.h"
-#include "platform/host/test_system_folder.h"
 #include "platform/win32/debug_output.h"
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

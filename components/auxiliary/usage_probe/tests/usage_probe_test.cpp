@@ -1,16 +1,16 @@
 #include "components/auxiliary/usage_probe/usage_probe.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_system_folder.h"
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 #include "components/auxiliary/viewerTrack/viewerTrack.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scoped_env.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_folder.h"
-#include "platform/host/test_system_folder.h"
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
+#include "testing/loaded_component.h"
+#include "testing/scoped_env.h"
+#include "testing/scripted_host.h"
+#include "testing/test_folder.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

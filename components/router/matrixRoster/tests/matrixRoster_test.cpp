@@ -1,15 +1,15 @@
 #include "components/router/matrixRoster/matrixRoster.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_system_folder.h"
+#include <gtest/gtest.h>
+
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "components/router/take/take.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
+#include <gtest/gtest.h>
+
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "components/status/stationWatch/stationWatch.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host/loaded_component.h"
-#include "platform/host/scripted_host.h"
-#include "platform/host/test_system_folder.h"
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
 #include "platform/win32/tick_count.h"
+#include "testing/loaded_component.h"
+#include "testing/scripted_host.h"
+#include "testing/test_system_folder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/host/scripted_host.h"
-
-#include <gtest/gtest-spi.h>
-#include <gtest/gtest.h>
+#include "testing/scripted_host.h"
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include "platform/win32/debug_output.h"
 

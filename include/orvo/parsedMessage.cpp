@@ -1,8 +1,8 @@
 // The decoder of command.sub.sub=value messages; the record itself is declared in the host ABI.
 #include <cstring>
 
-#include "framework/empty_text.h"
-#include "framework/orvo_host_abi.h"
+#include "orvo/empty_text.h"
+#include "orvo/orvo_host_abi.h"
 
 namespace {
 constexpr int kMaxSubs = 32;

@@ -1,4 +1,4 @@
-#include "framework/empty_text.h"
+#include "orvo/empty_text.h"
 
 char* emptyText() {
     static char text[1] = {'\0'};

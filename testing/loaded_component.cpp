@@ -1,4 +1,4 @@
-#include "platform/host/loaded_component.h"
+#include "testing/loaded_component.h"
 
 #include <gtest/gtest.h>
 

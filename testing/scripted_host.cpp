@@ -1,4 +1,4 @@
-#include "platform/host/scripted_host.h"
+#include "testing/scripted_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "components/status/unitState/workstation_names.h"
+#include "components/status/workstation_names/workstation_names.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
-#include "framework/orvo_host_abi.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "orvo/orvo_host_abi.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/scoped_env.h"
-#include "platform/host/test_folder.h"
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
 
 class test_system_folder final {
 public:

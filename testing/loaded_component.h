@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/orvo_host_abi.h"
+#include "orvo/orvo_host_abi.h"
 #include "platform/host/component_library.h"
 
 class loaded_component final {
