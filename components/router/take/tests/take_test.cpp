@@ -1,25 +1,20 @@
 #include "components/router/take/take.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr int kRouter = 12;
 constexpr int kLockDevice = 30;
 
 // A take button on router rtr_main (device 12) with lock infodriver rtr_lock (device 30).
-class Take : public ::testing::Test {
+class Take : public component_test {
 protected:
-    Take() {
+    Take() : component_test(ORVO_TAKE) {
         host.answerInstance("rtr_main", "12 0");
         host.answerInstance("rtr_lock", "30 0");
         host.answerName(kRouter, 1, 5, "MON|5");
@@ -27,12 +22,9 @@ protected:
         host.answerName(kRouter, 1, 9, "---");
         host.answerName(kRouter, 0, 12, "CAM|12");
         host.answerName(kRouter, 0, 13, "---");
-        button = std::make_unique<loaded_component>(ORVO_TAKE, &host);
+        load();
     }
 
-    std::string parent(const std::string& text) {
-        return button->parent(text.c_str()).value_or("<null>");
-    }
     void useRouterAndLock() {
         parent("instance=rtr_main");
         parent("lock_instance=rtr_lock");
@@ -46,9 +38,6 @@ protected:
         }
         return false;
     }
-
-    scripted_host host;
-    std::unique_ptr<loaded_component> button;
 };
 
 TEST_F(Take, StartsWithItsPanelAndBothButtonsDisabled) {
@@ -135,7 +124,7 @@ TEST_F(Take, LockSlotBlocksTheTakeWhileItReadsAsANumberOtherThanZero) {
     parent("source=12");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        button->revertive(kLockDevice, 5, 0, c.slot);
+        revertive(kLockDevice, 5, 0, c.slot);
         EXPECT_EQ(isEnabled("take"), c.takeEnabled);
         EXPECT_FALSE(isEnabled("undo"));
     }
@@ -146,14 +135,14 @@ TEST_F(Take, OnlyTheLockSlotOfTheCurrentDestCounts) {
     parent("dest=5");
     parent("source=12");
     host.clearCommands();
-    button->revertive(kLockDevice, 6, 0, "1");  // another destination
-    button->revertive(kRouter, 5, 0, "1");      // the router, not the lock device
+    revertive(kLockDevice, 6, 0, "1");  // another destination
+    revertive(kRouter, 5, 0, "1");      // the router, not the lock device
     EXPECT_TRUE(host.commands().empty());
 
-    button->revertive(kLockDevice, 5, 0, "1");
+    revertive(kLockDevice, 5, 0, "1");
     parent("dest=6");  // the lock stays until the new destination's slot answers
     EXPECT_FALSE(isEnabled("take"));
-    button->revertive(kLockDevice, 6, 0, "0");
+    revertive(kLockDevice, 6, 0, "0");
     EXPECT_TRUE(isEnabled("take"));
 }
 
@@ -161,7 +150,7 @@ TEST_F(Take, WithoutALockInstanceNothingBlocksTheTake) {
     parent("instance=rtr_main");
     parent("dest=5");
     parent("source=12");
-    button->revertive(0, 5, 0, "1");
+    revertive(0, 5, 0, "1");
     EXPECT_TRUE(isEnabled("take"));
 }
 
@@ -170,15 +159,15 @@ TEST_F(Take, PressesReportTakesAndUndos) {
     parent("dest=5");
     parent("source=12");
     host.clearCommands();
-    button->button("1", "take", "released");
-    button->button("1", "take", "released");
-    button->button("1", "undo", "released");
+    press("1", "take", "released");
+    press("1", "take", "released");
+    press("1", "undo", "released");
     EXPECT_EQ(host.commands(), (texts{"HN 'take.5=12'", "CE '1' 'take'", "CE '1' 'undo'",
                                       "HN 'take.5=12'", "CE '1' 'take'", "CE '1' 'undo'",
                                       "HN 'undo=5'", "CE '1' 'take'", "CD '1' 'undo'"}));
 
     host.clearCommands();
-    button->button("1", "other", "released");
+    press("1", "other", "released");
     EXPECT_TRUE(host.commands().empty());
 }
 
@@ -186,7 +175,7 @@ TEST_F(Take, NewDestClearsTheUndoAndNewSourceKeepsIt) {
     useRouterAndLock();
     parent("dest=5");
     parent("source=12");
-    button->button("1", "take", "released");
+    press("1", "take", "released");
     parent("source=13");
     EXPECT_TRUE(isEnabled("undo"));
     parent("dest=5");  // even the same destination
