@@ -38,6 +38,39 @@ orvo_string settingValue(const orvo_string& address, const orvo_string& id) {
     return orvo_string();
 }
 
+// The k-th argument fills every %d of the k-th lowest marker digit in format, which is what
+// filling the lowest remaining marker once per argument gives for ordinary arguments. One pass
+// over format's own markers: a marker that an argument brings in is never filled again, so a
+// text full of markers cannot make the line grow without bound.
+std::string fillMarkers(std::string_view format, const orvo_string* const (&arguments)[9]) {
+    bool present[10] = {};
+    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] == '%' && format[i + 1] >= '1' && format[i + 1] <= '9') {
+            present[format[i + 1] - '0'] = true;
+        }
+    }
+    const orvo_string* byDigit[10] = {};
+    std::size_t next = 0;
+    std::size_t length = format.size();
+    for (int digit = 1; digit <= 9 && next < std::size(arguments); ++digit) {
+        if (!present[digit]) continue;
+        byDigit[digit] = arguments[next++];
+        length += byDigit[digit]->str().size();
+    }
+    std::string text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char digit = i + 1 < format.size() ? format[i + 1] : '\0';
+        if (format[i] == '%' && digit >= '1' && digit <= '9' && byDigit[digit - '0'] != nullptr) {
+            text += byDigit[digit - '0']->str();
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
 orvo_string panelFile(const orvo_string& panelPath, const orvo_string& file) {
     return panelPath.isEmpty() ? file : panelPath + "/" + file;
 }
@@ -333,7 +366,7 @@ void orvo_script_helper::routerModify(int device, int database, int index, const
     command.addNumber(device).addNumber(database).addNumber(index).addQuoted(view(name));
     command.addNumber(flag ? 1 : 0);
     send(command.text());
-    debug(orvo_string(command.text()) + "\n");
+    if (isDebugOutputOn()) debug(orvo_string(command.text()) + "\n");
 }
 
 bool orvo_script_helper::resolveInstance(const orvo_string& instance, int* device, int* offset) {
@@ -374,9 +407,9 @@ void orvo_script_helper::debug(const orvo_string& format, const orvo_string& a1,
                                const orvo_string& a2, const orvo_string& a3, const orvo_string& a4,
                                const orvo_string& a5, const orvo_string& a6, const orvo_string& a7,
                                const orvo_string& a8, const orvo_string& a9) {
-    const orvo_string text =
-        format.arg(a1).arg(a2).arg(a3).arg(a4).arg(a5).arg(a6).arg(a7).arg(a8).arg(a9);
-    OutputDebugStringA(text.c_str());
+    if (!isDebugOutputOn()) return;
+    const orvo_string* arguments[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
+    OutputDebugStringA(fillMarkers(format.str(), arguments).c_str());
 }
 
 void orvo_script_helper::debug(const orvo_string& text) { OutputDebugStringA(text.c_str()); }

@@ -330,6 +330,19 @@ TEST_F(ScriptHelper, DebugFillsTheLowestRemainingMarkerWithEachArgument) {
     EXPECT_EQ(capture.lines(), (texts{"c a b d", "x=only", "%1 as it is"}));
 }
 
+TEST_F(ScriptHelper, DebugNeverFillsTheMarkersAnArgumentBringsIn) {
+    std::string markers;
+    for (int i = 0; i < 3000; ++i) markers += "%1";
+    const std::string value(100000, 'v');
+    debug_capture capture;
+    parent("call=debug|<%1> <%2> <%3>|" + markers + "|" + value + "|%2%3");
+    const std::string expected = "<" + markers + "> <" + value + "> <%2%3>";
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].size(),
+              std::string("<> <> <>").size() + markers.size() + value.size() + 4);
+    EXPECT_EQ(capture.lines()[0], expected);
+}
+
 class AlarmAction : public ScriptHelper {
 protected:
     void SetUp() override {

@@ -39,19 +39,27 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
-// Read at each call, so a test or the user can switch the sink while the process runs.
-void writeToEnvironmentSink(std::string_view text) {
+// The sink ORVO_DEBUG names, or null when it names none. Read at each call, so a test or the
+// user can switch the sink while the process runs.
+const char* environmentSink() {
     const char* sink = std::getenv("ORVO_DEBUG");
-    if (sink == nullptr || *sink == '\0' || text.empty()) return;
+    return sink == nullptr || *sink == '\0' ? nullptr : sink;
+}
+
+void writeToEnvironmentSink(std::string_view text) {
+    const char* sink = environmentSink();
+    if (sink == nullptr || text.empty()) return;
+    std::string line(text);
+    if (line.back() != '\n') line += '\n';
     if (std::strcmp(sink, "stderr") == 0) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
         return;
     }
-    // O_APPEND keeps texts from several threads and processes whole and in order of writing.
+    // O_APPEND and one write keep lines from several threads and processes whole and in order.
     const int fd = ::open(sink, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    writeAll(fd, text);
+    writeAll(fd, line);
     ::close(fd);
 }
 
@@ -74,6 +82,14 @@ void OutputDebugStringA(const char* text) {
         return;
     }
     writeToEnvironmentSink(view);
+}
+
+bool isDebugOutputOn() {
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex());
+        if (installedHandler()) return true;
+    }
+    return environmentSink() != nullptr;
 }
 
 debug_output_handler setDebugOutputHandler(debug_output_handler handler) {

@@ -12,8 +12,14 @@
 #include <string_view>
 #include <vector>
 
-// Writes text as given, adding nothing (no line end). A null text is ignored. Any thread.
+// Writes text as one line of the sink: a line end is added when the text has none, so texts of
+// different writers never run together, as a debug viewer shows each call on a line of its own.
+// An installed handler gets the text exactly as given. A null text is ignored. Any thread.
 void OutputDebugStringA(const char* text);
+
+// True when a text written now would go somewhere: a handler is installed or ORVO_DEBUG names a
+// sink. Writers of costly texts ask first, so nothing is built while the output is off.
+bool isDebugOutputOn();
 
 using debug_output_handler = std::function<void(std::string_view text)>;
 

@@ -73,7 +73,7 @@ TEST(DebugOutput, HandlerMayWriteDebugOutputAndReplaceItself) {
     EXPECT_TRUE(outer.lines().empty());
 }
 
-TEST(DebugOutput, FileSinkAppendsTextsExactly) {
+TEST(DebugOutput, FileSinkAppendsEachTextAsOneLine) {
     test_folder folder;
     folder.write("debug.log", "earlier\n");
     const std::string logPath = (folder.path() / "debug.log").string();
@@ -87,7 +87,7 @@ TEST(DebugOutput, FileSinkAppendsTextsExactly) {
         scoped_env noSink("ORVO_DEBUG", nullptr);
         OutputDebugStringA("nowhere\n");
     }
-    EXPECT_EQ(folder.read("debug.log"), "earlier\nonetwo\n");
+    EXPECT_EQ(folder.read("debug.log"), "earlier\none\ntwo\n");
 }
 
 TEST(DebugOutput, FileSinkCreatesTheFile) {
@@ -97,12 +97,27 @@ TEST(DebugOutput, FileSinkCreatesTheFile) {
     EXPECT_EQ(folder.read("new.log"), "line\n");
 }
 
-TEST(DebugOutput, StderrSinkWritesTextsExactly) {
+TEST(DebugOutput, StderrSinkWritesEachTextAsOneLine) {
     scoped_env sink("ORVO_DEBUG", "stderr");
     testing::internal::CaptureStderr();
     OutputDebugStringA("a");
     OutputDebugStringA("b\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ab\n");
+    OutputDebugStringA("c\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "a\nb\nc\r\n");
+}
+
+TEST(DebugOutput, IsOnOnlyWithAHandlerOrASink) {
+    scoped_env noSink("ORVO_DEBUG", nullptr);
+    EXPECT_FALSE(isDebugOutputOn());
+    {
+        debug_capture capture;
+        EXPECT_TRUE(isDebugOutputOn());
+    }
+    EXPECT_FALSE(isDebugOutputOn());
+    scoped_env emptySink("ORVO_DEBUG", "");
+    EXPECT_FALSE(isDebugOutputOn());
+    scoped_env sink("ORVO_DEBUG", "stderr");
+    EXPECT_TRUE(isDebugOutputOn());
 }
 
 TEST(DebugOutput, InstalledHandlerTakesPrecedenceOverTheEnvironment) {
@@ -114,7 +129,7 @@ TEST(DebugOutput, InstalledHandlerTakesPrecedenceOverTheEnvironment) {
         EXPECT_EQ(capture.lines(), texts{"captured"});
     }
     OutputDebugStringA("logged");
-    EXPECT_EQ(folder.read("debug.log"), "logged");
+    EXPECT_EQ(folder.read("debug.log"), "logged\n");
 }
 
 }  // namespace
