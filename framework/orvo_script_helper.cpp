@@ -6,6 +6,7 @@
 
 #include "framework/command_text.h"
 #include "framework/decodeORVOString.h"
+#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/private_profile.h"
@@ -26,7 +27,7 @@ std::string controlCommand(const char* verb, const orvo_string& panel, const orv
 std::string rangeCommand(const char* verb, int device, int first, int last, bool add) {
     command_text command(verb);
     command.addNumber(device).addNumber(first).addNumber(last);
-    if (add) command.addQuoted("ADD");
+    if (add) command.addQuoted(kRegisterAdd);
     return command.text();
 }
 
@@ -83,7 +84,7 @@ orvo_script_helper::orvo_script_helper(orvo_host* hostObject, const char* data)
 orvo_script_helper::~orvo_script_helper() {
     if (host == nullptr) return;
     try {
-        send("AS");
+        send(kVerbComponentEnd);
     } catch (...) {
         OutputDebugStringA("orvo_script_helper::~orvo_script_helper AS failed\n");
     }
@@ -182,55 +183,55 @@ bool orvo_script_helper::takeText(intptr_t answer, orvo_string& text) {
 bool orvo_script_helper::panelShow(const orvo_string& panel, const orvo_string& file,
                                    const orvo_string& extra) {
     if (host == nullptr) return true;
-    command_text command("PS");
+    command_text command(kVerbPanelShow);
     command.addQuoted(view(panel)).addQuoted(view(panelFile(panelPath, file)));
     if (!extra.isEmpty()) command.addQuoted(view(extra));
     return send(command.text()) != 0;
 }
 
 void orvo_script_helper::panelShown(const orvo_string& panel) {
-    send(command_text("ES").addWord(view(panel)).text());
+    send(command_text(kVerbPanelShown).addWord(view(panel)).text());
 }
 
 bool orvo_script_helper::panelPopup(const orvo_string& panel, const orvo_string& file, int x, int y,
                                     const orvo_string& extra) {
     if (host == nullptr) return true;
     const orvo_string path = file.isEmpty() ? orvo_string() : panelFile(panelPath, file);
-    command_text command("PP");
+    command_text command(kVerbPanelPopup);
     command.addQuoted(view(panel)).addQuoted(view(path)).addNumber(x).addNumber(y);
     return send(command.addQuoted(view(extra)).text()) != 0;
 }
 
 bool orvo_script_helper::panelRemove(const orvo_string& panel) {
     if (host == nullptr) return true;
-    return send(command_text("PR").addQuoted(view(panel)).text()) != 0;
+    return send(command_text(kVerbPanelRemove).addQuoted(view(panel)).text()) != 0;
 }
 
 bool orvo_script_helper::panelDestroy(const orvo_string& panel) {
     if (host == nullptr) return true;
-    return send(command_text("PD").addQuoted(view(panel)).text()) != 0;
+    return send(command_text(kVerbPanelDestroy).addQuoted(view(panel)).text()) != 0;
 }
 
 void orvo_script_helper::controlDisable(const orvo_string& panel, const orvo_string& control) {
-    send(controlCommand("CD", panel, control));
+    send(controlCommand(kVerbControlDisable, panel, control));
 }
 
 void orvo_script_helper::controlEnable(const orvo_string& panel, const orvo_string& control) {
-    send(controlCommand("CE", panel, control));
+    send(controlCommand(kVerbControlEnable, panel, control));
 }
 
 void orvo_script_helper::controlHide(const orvo_string& panel, const orvo_string& control) {
-    send(controlCommand("CH", panel, control));
+    send(controlCommand(kVerbControlHide, panel, control));
 }
 
 void orvo_script_helper::controlShow(const orvo_string& panel, const orvo_string& control) {
-    send(controlCommand("CS", panel, control));
+    send(controlCommand(kVerbControlShow, panel, control));
 }
 
 orvo_string orvo_script_helper::controlCreate(const orvo_string& panel, const orvo_string& name,
                                               const orvo_string& className, int x, int y, int width,
                                               int height, const orvo_string& extra) {
-    command_text command("CC");
+    command_text command(kVerbControlCreate);
     command.addQuoted(view(panel)).addQuoted(view(name)).addQuoted(view(className));
     command.addNumber(x).addNumber(y).addNumber(width).addNumber(height).addQuoted(view(extra));
     orvo_string answer;
@@ -245,13 +246,13 @@ void orvo_script_helper::textPut(const orvo_string& property, const orvo_string&
 
 void orvo_script_helper::textPut(const orvo_string& text, const orvo_string& panel,
                                  const orvo_string& control) {
-    command_text command("TP");
+    command_text command(kVerbTextPut);
     send(command.addQuoted(view(text)).addQuoted(view(panel)).addQuoted(view(control)).text());
 }
 
 void orvo_script_helper::textGet(const orvo_string& property, const orvo_string& panel,
                                  const orvo_string& control, orvo_string& value) {
-    command_text command("TG");
+    command_text command(kVerbTextGet);
     command.addQuoted(view(panel)).addQuoted(view(control)).addQuoted(view(property));
     orvo_string answer;
     if (!takeText(send(command.text()), answer)) {
@@ -278,7 +279,10 @@ void orvo_script_helper::textGet(const orvo_string& property, const orvo_string&
 orvo_stringlist orvo_script_helper::matchControlIds(const orvo_string& panel,
                                                     const orvo_string& pattern) {
     orvo_string answer;
-    takeText(send(command_text("XI").addQuoted(view(panel)).addQuoted(view(pattern)).text()),
+    takeText(send(command_text(kVerbMatchControlIds)
+                      .addQuoted(view(panel))
+                      .addQuoted(view(pattern))
+                      .text()),
              answer);
     return orvo_stringlist(answer, ',');
 }
@@ -288,57 +292,57 @@ void orvo_script_helper::timerStart(int id, int interval) {
         timerStop(id);
         return;
     }
-    send(command_text("ET").addNumber(id).addNumber(interval).text());
+    send(command_text(kVerbTimer).addNumber(id).addNumber(interval).text());
 }
 
-void orvo_script_helper::timerStop(int id) { send(command_text("ET").addNumber(id).text()); }
+void orvo_script_helper::timerStop(int id) { send(command_text(kVerbTimer).addNumber(id).text()); }
 
 void orvo_script_helper::hostNotify(const orvo_string& message) {
-    send(command_text("HN").addQuoted(view(message)).text());
+    send(command_text(kVerbHostNotify).addQuoted(view(message)).text());
 }
 
 bool orvo_script_helper::navigateAvailable(const orvo_string& target) {
     if (host == nullptr) return false;
-    return send(command_text("NIA").addQuoted(view(target)).text()) != 0;
+    return send(command_text(kVerbNavigateAvailable).addQuoted(view(target)).text()) != 0;
 }
 
 void orvo_script_helper::navigate(const orvo_string& target) {
-    send(command_text("NA").addQuoted(view(target)).text());
+    send(command_text(kVerbNavigate).addQuoted(view(target)).text());
 }
 
 void orvo_script_helper::infoPoll(int device, int first, int last) {
-    send(rangeCommand("IP", device, first, last, false));
+    send(rangeCommand(kVerbInfoPoll, device, first, last, false));
 }
 
 void orvo_script_helper::infoRegister(int device, int first, int last, bool add) {
-    send(rangeCommand("IR", device, first, last, add));
+    send(rangeCommand(kVerbInfoRegister, device, first, last, add));
 }
 
 void orvo_script_helper::infoUnregister(int device) {
-    send(command_text("IU").addNumber(device).text());
+    send(command_text(kVerbInfoUnregister).addNumber(device).text());
 }
 
 void orvo_script_helper::infoWrite(int device, const orvo_string& value, int index, bool flag) {
-    command_text command("IW");
+    command_text command(kVerbInfoWrite);
     command.addNumber(device).addQuoted(view(value)).addNumber(index).addNumber(flag ? 1 : 0);
     send(command.text());
 }
 
 void orvo_script_helper::routerPoll(int device, int first, int last) {
-    send(rangeCommand("RP", device, first, last, false));
+    send(rangeCommand(kVerbRouterPoll, device, first, last, false));
 }
 
 void orvo_script_helper::routerRegister(int device, int first, int last, bool add) {
-    send(rangeCommand("RR", device, first, last, add));
+    send(rangeCommand(kVerbRouterRegister, device, first, last, add));
 }
 
 void orvo_script_helper::routerUnregister(int device) {
-    send(command_text("RU").addNumber(device).text());
+    send(command_text(kVerbRouterUnregister).addNumber(device).text());
 }
 
 void orvo_script_helper::routerCrosspoint(int device, int source, int destination,
                                           const orvo_string& extra, bool flag) {
-    command_text command("RC");
+    command_text command(kVerbRouterCrosspoint);
     command.addNumber(device).addNumber(source).addNumber(destination);
     command.addQuoted(view("," + extra)).addNumber(flag ? 1 : 0);
     send(command.text());
@@ -346,7 +350,7 @@ void orvo_script_helper::routerCrosspoint(int device, int source, int destinatio
 
 void orvo_script_helper::routerName(int device, int database, int index, orvo_string& name) {
     if (host == nullptr) return;
-    command_text command("RN");
+    command_text command(kVerbRouterName);
     const intptr_t answer =
         send(command.addNumber(device).addNumber(database).addNumber(index).text());
     if (answer != 0) name = reinterpret_cast<const char*>(answer);
@@ -355,14 +359,14 @@ void orvo_script_helper::routerName(int device, int database, int index, orvo_st
 }
 
 int orvo_script_helper::routerIndex(int device, int database, const orvo_string& name) {
-    command_text command("RI");
+    command_text command(kVerbRouterIndex);
     command.addNumber(device).addNumber(database).addQuoted(view(name));
     return static_cast<int>(send(command.text()));
 }
 
 void orvo_script_helper::routerModify(int device, int database, int index, const orvo_string& name,
                                       bool flag) {
-    command_text command("RM");
+    command_text command(kVerbRouterModify);
     command.addNumber(device).addNumber(database).addNumber(index).addQuoted(view(name));
     command.addNumber(flag ? 1 : 0);
     send(command.text());
@@ -373,7 +377,9 @@ bool orvo_script_helper::resolveInstance(const orvo_string& instance, int* devic
     if (device != nullptr) *device = 0;
     if (offset != nullptr) *offset = 0;
     orvo_string answer;
-    if (!takeText(send(command_text("SD").addQuoted(view(instance)).text()), answer)) return false;
+    if (!takeText(send(command_text(kVerbResolveInstance).addQuoted(view(instance)).text()),
+                  answer))
+        return false;
     const decodeORVOString tokens(answer.c_str(), '\'');
     if (device != nullptr) *device = std::atoi(tokens.tokens[0]);
     if (offset != nullptr) *offset = std::atoi(tokens.tokens[1]);

@@ -80,7 +80,8 @@ protected:
     // Sets property=value of a control.
     void textPut(const orvo_string& property, const orvo_string& value, const orvo_string& panel,
                  const orvo_string& control);
-    // Sets the control's text.
+    // Sends text alone: the control's text, or a command without a value ("clear"). A property is
+    // set with the overload above, never with a text that already holds "property=".
     void textPut(const orvo_string& text, const orvo_string& panel, const orvo_string& control);
     // Reads a property of a control into value ("all" gives the host's whole answer). An answer
     // for another property gives empty and one debug line; no host or answer gives empty.
@@ -94,7 +95,7 @@ protected:
     void timerStop(int id);
 
     // Parent and navigation.
-    // Sends message ({event}={value}) to the parent component.
+    // Sends message to the parent component; build it with event_text (command.sub=value).
     void hostNotify(const orvo_string& message);
     // True when the host can navigate to target; false without a host.
     bool navigateAvailable(const orvo_string& target);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/orvo_keywords.h"
+
 scripted_host::~scripted_host() {
     if (outstandingTexts() != 0) {
         ADD_FAILURE() << outstandingTexts() << " text answer(s) were never released";
@@ -61,16 +63,16 @@ host_answer scripted_host::perform(const host_command& command) {
         return found == table.end() ? host_answer::none() : host_answer::textAnswer(found->second);
     };
 
-    if (verb == "SD") return textFrom(m_instances, command.arg(0));
-    if (verb == "RN") {
+    if (verb == kVerbResolveInstance) return textFrom(m_instances, command.arg(0));
+    if (verb == kVerbRouterName) {
         return textFrom(m_names,
                         std::tuple{command.intArg(0), command.intArg(1), command.intArg(2)});
     }
-    if (verb == "RI") {
+    if (verb == kVerbRouterIndex) {
         const auto found = m_indexes.find({command.intArg(0), command.intArg(1), command.arg(2)});
         return host_answer::integer(found == m_indexes.end() ? 0 : found->second);
     }
-    if (verb == "TP") {
+    if (verb == kVerbTextPut) {
         // 'property=value' sets that property; a text without "=" is the control's text.
         const std::string& assignment = command.arg(0);
         const size_t equals = assignment.find('=');
@@ -81,22 +83,25 @@ host_answer scripted_host::perform(const host_command& command) {
         m_properties[{command.arg(1), command.arg(2), name}] = value;
         return host_answer::none();
     }
-    if (verb == "TG") {
+    if (verb == kVerbTextGet) {
         const control_key key{command.arg(0), command.arg(1), command.arg(2)};
         if (m_textGetAnswers.count(key) != 0) return textFrom(m_textGetAnswers, key);
         const auto found = m_properties.find(key);
         if (found == m_properties.end()) return host_answer::none();
         return host_answer::textAnswer(command.arg(2) + "=" + found->second);
     }
-    if (verb == "XI") return textFrom(m_controlIds, std::pair{command.arg(0), command.arg(1)});
-    if (verb == "CC") {
+    if (verb == kVerbMatchControlIds) {
+        return textFrom(m_controlIds, std::pair{command.arg(0), command.arg(1)});
+    }
+    if (verb == kVerbControlCreate) {
         return textFrom(m_createdControls, std::pair{command.arg(0), command.arg(1)});
     }
-    if (verb == "NIA") {
+    if (verb == kVerbNavigateAvailable) {
         const auto found = m_navigation.find(command.arg(0));
         return host_answer::success(found != m_navigation.end() && found->second);
     }
-    if (verb == "PS" || verb == "PP" || verb == "PR" || verb == "PD") {
+    if (verb == kVerbPanelShow || verb == kVerbPanelPopup || verb == kVerbPanelRemove ||
+        verb == kVerbPanelDestroy) {
         return host_answer::success(m_failingVerbs.count(verb) == 0);
     }
     return host_answer::none();

@@ -2,6 +2,10 @@
 
 #include <climits>
 
+#include "framework/event_text.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 constexpr int kCheckTimer = 1;
@@ -16,11 +20,11 @@ clone_apply::clone_apply(orvo_host* host, const char* data) : orvo_script_helper
 orvo_string clone_apply::parentCallback(parentNotify* notify) {
     const orvo_string name = notify->command();
     const orvo_string value = notify->value();
-    if (name == "return") {
-        orvo_stringlist settings;
-        settings << orvo_string("Mapping_DB_Number=%1").arg(m_mappingDatabase)
-                 << orvo_string("Mapping_DB_Offset=%1").arg(m_mappingOffset);
-        return settings.toString('\n');
+    if (name == kParentReturn) {
+        return settings_text()
+            .add("Mapping_DB_Number", m_mappingDatabase)
+            .add("Mapping_DB_Offset", m_mappingOffset)
+            .text();
     }
     if (name == "Mapping_DB_Number") {
         changeSetting(m_mappingDatabase, value.toInt());
@@ -87,7 +91,7 @@ void clone_apply::pagePaste() {
     textPut("text", "Copy", "1", "copy");
     textPut("statesheet", "enum_deselected", "1", "copy");
     controlDisable("1", "paste");
-    hostNotify(orvo_string("paste=%1").arg(mapping));
+    hostNotify(event_text("paste").setValue(mapping).text());
 }
 
 ORVO_EXPORT_COMPONENT(clone_apply)

@@ -2,6 +2,9 @@
 
 #include <span>
 
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 constexpr int kLoadTimer = 1;
@@ -47,8 +50,8 @@ orvo_string mapping::parentCallback(parentNotify* notify) {
     } else if (name == "panel") {
         m_panelName = notify->value().lower().replace(kPanelExtension, "");
         timerStart(kLoadTimer, 1);
-    } else if (name == "return") {
-        return "panel=" + m_panelName;
+    } else if (name == kParentReturn) {
+        return settings_text().add("panel", m_panelName).text();
     }
     return "";
 }
@@ -185,7 +188,7 @@ void mapping::replayPaste(const orvo_string& pasted) {
     const orvo_stringlist entries(pasted, ',');
     m_pasting = true;
     for (int i = 0; i < entries.count(); ++i) {
-        textPut(orvo_string("button.%1=released").arg(i), "1", "grid");
+        textPut(orvo_string("button.%1").arg(i), "released", "1", "grid");
         textPut("index", entries[i], "1", "grid");
     }
     m_pasting = false;

@@ -2,7 +2,8 @@
 
 #include <climits>
 
-#include "platform/strings/orvo_stringlist.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
 
 namespace {
 
@@ -42,11 +43,8 @@ orvo_string sound_guard::parentCallback(parentNotify* notify) {
         }
     } else if (name == "index") {
         applyIndex(value);
-    } else if (name == "return") {
-        orvo_stringlist lines;
-        lines << orvo_string("lock_instance=%1").arg(m_lockInstance)
-              << orvo_string("index=%1").arg(m_index);
-        return lines.toString('\n');
+    } else if (name == kParentReturn) {
+        return settings_text().add("lock_instance", m_lockInstance).add("index", m_index).text();
     }
     return orvo_string();
 }

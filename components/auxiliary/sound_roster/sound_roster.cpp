@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "framework/event_text.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 constexpr int kFirstIndex = 1;
@@ -43,7 +47,7 @@ void rangeBounds(const orvo_string& range, int& first, int& last) {
 }  // namespace
 
 sound_roster::sound_roster(orvo_host* host, const char* data)
-    : orvo_script_helper(host, data), Useable_Legs("L,R,M,1,2,3,4,5,6,7,8", ',') {
+    : orvo_script_helper(host, data), m_useableLegs("L,R,M,1,2,3,4,5,6,7,8", ',') {
     panelShow(kPanel, "sound_roster.orvo_ui");
 }
 
@@ -70,10 +74,11 @@ orvo_string sound_roster::parentCallback(parentNotify* notify) {
         *number = value.toInt();
         timerStart(kLoadTimer, 1);
     } else if (parameter == "Selected_Namespace") {
-        Selected_Namespace = value.isEmpty() || value.lower() == "all" ? orvo_string("all") : value;
+        m_selectedNamespace =
+            value.isEmpty() || value.lower() == "all" ? orvo_string("all") : value;
         timerStart(kLoadTimer, 1);
     } else if (parameter == "Useable_Legs") {
-        Useable_Legs.fromString(value, ',');
+        m_useableLegs.fromString(value, ',');
     } else if (bool* setting = switchParameter(parameter)) {
         *setting = value == "true";
         timerStart(kLoadTimer, 1);
@@ -81,43 +86,44 @@ orvo_string sound_roster::parentCallback(parentNotify* notify) {
         setSilenceIndex(value);
     } else if (parameter == "selected") {
         moveSelection(value);
-    } else if (parameter == "_events") {
+    } else if (parameter == kParentEvents) {
         return "index=<Router Index>";
-    } else if (parameter == "_commands") {
+    } else if (parameter == kParentCommands) {
         return "selected=next\nselected=previous\nselected=none";
-    } else if (parameter == "return") {
+    } else if (parameter == kParentReturn) {
         return settings();
     }
     return "";
 }
 
 int* sound_roster::databaseParameter(const orvo_string& parameter) {
-    if (parameter == "DB_index") return &DB_index;
-    if (parameter == "DB_index_names") return &DB_index_names;
-    if (parameter == "DB_index_areas") return &DB_index_areas;
-    if (parameter == "DB_audio_leg") return &DB_audio_leg;
+    if (parameter == "DB_index") return &m_dbIndex;
+    if (parameter == "DB_index_names") return &m_dbIndexNames;
+    if (parameter == "DB_index_areas") return &m_dbIndexAreas;
+    if (parameter == "DB_audio_leg") return &m_dbAudioLeg;
     return nullptr;
 }
 
 bool* sound_roster::switchParameter(const orvo_string& parameter) {
-    if (parameter == "Show_Unused_Ports") return &Show_Unused_Ports;
-    if (parameter == "Alpha_Sorted") return &Alpha_Sorted;
+    if (parameter == "Show_Unused_Ports") return &m_showUnusedPorts;
+    if (parameter == "Alpha_Sorted") return &m_alphaSorted;
     return nullptr;
 }
 
 orvo_string sound_roster::settings() const {
-    orvo_stringlist lines;
-    lines << orvo_string("DB_index=%1").arg(DB_index)
-          << orvo_string("DB_index_names=%1").arg(DB_index_names)
-          << orvo_string("DB_index_areas=%1").arg(DB_index_areas)
-          << orvo_string("DB_audio_leg=%1").arg(DB_audio_leg)
-          // Namespaces do not filter the list: every namespace is listed.
-          << "Listed_Namespaces=all"
-          << "Selected_Namespace=" + Selected_Namespace
-          << "Useable_Legs=" + Useable_Legs.toString(',')
-          << "Show_Unused_Ports=" + trueOrFalse(Show_Unused_Ports)
-          << "Alpha_Sorted=" + trueOrFalse(Alpha_Sorted) << "Silence_Index=" + Silence_Index;
-    return lines.toString('\n');
+    return settings_text()
+        .add("DB_index", m_dbIndex)
+        .add("DB_index_names", m_dbIndexNames)
+        .add("DB_index_areas", m_dbIndexAreas)
+        .add("DB_audio_leg", m_dbAudioLeg)
+        // Namespaces do not filter the list: every namespace is listed.
+        .add("Listed_Namespaces", "all")
+        .add("Selected_Namespace", m_selectedNamespace)
+        .add("Useable_Legs", m_useableLegs.toString(','))
+        .add("Show_Unused_Ports", trueOrFalse(m_showUnusedPorts))
+        .add("Alpha_Sorted", trueOrFalse(m_alphaSorted))
+        .add("Silence_Index", m_silenceIndex)
+        .text();
 }
 
 void sound_roster::setInstance(const orvo_string& value) {
@@ -132,9 +138,9 @@ void sound_roster::setInstance(const orvo_string& value) {
 }
 
 void sound_roster::setSilenceIndex(const orvo_string& value) {
-    if (value == Silence_Index) return;
+    if (value == m_silenceIndex) return;
     // An empty value takes the silence row away; as 0 it would list a row for index 0.
-    Silence_Index = value.isEmpty() ? orvo_string() : orvo_string(value.toInt());
+    m_silenceIndex = value.isEmpty() ? orvo_string() : orvo_string(value.toInt());
     timerStart(kLoadTimer, 1);
 }
 
@@ -154,7 +160,7 @@ void sound_roster::timerCallback(int id) {
 
 void sound_roster::load() {
     timerStop(kLoadTimer);
-    m_silenceName = name(DB_index, Silence_Index.toInt());
+    m_silenceName = name(m_dbIndex, m_silenceIndex.toInt());
     m_indexRanges.clear();
     m_indexRanges << orvo_string("%1:%2").arg(kFirstIndex).arg(kLastIndex);
     selectJumpArea(kDefaultJumpArea);
@@ -182,7 +188,7 @@ void sound_roster::loadNames(bool keepSelection) {
     textPut("sort", "false", kPanel, kList);
     textPut("clear", kPanel, kList);
     textPut("text", "", kPanel, "indexNo");
-    if (!Silence_Index.isEmpty()) textPut("add", silenceRow(), kPanel, kList);
+    if (!m_silenceIndex.isEmpty()) textPut("add", silenceRow(), kPanel, kList);
 
     int first = 0, last = 0;
     rangeBounds(m_indexRanges[0], first, last);
@@ -200,64 +206,64 @@ void sound_roster::loadNames(bool keepSelection) {
         return;
     }
     textPut("selected", "none", kPanel, kList);
-    hostNotify("audioType=L");
-    hostNotify("index=0");
+    hostNotify(event_text("audioType").setValue("L").text());
+    hostNotify(event_text("index").setValue(0).text());
 }
 
 orvo_string sound_roster::silenceRow() const {
-    return Alpha_Sorted ? " " + m_silenceName : Silence_Index + " :" + m_silenceName;
+    return m_alphaSorted ? " " + m_silenceName : m_silenceIndex + " :" + m_silenceName;
 }
 
 // Runs for every index: one that is not listed costs map lookups only, with no host call and no
 // allocation; only a listed row builds a text.
 void sound_roster::addRows(int first, int last) {
     for (int index = first; index <= last; ++index) {
-        if (Useable_Legs.find(name(DB_audio_leg, index)) < 0) continue;
-        const orvo_string& portName = name(DB_index_names, index);
+        if (m_useableLegs.find(name(m_dbAudioLeg, index)) < 0) continue;
+        const orvo_string& portName = name(m_dbIndexNames, index);
         const bool unused = isUnused(portName);
-        if (unused && !Show_Unused_Ports) continue;
+        if (unused && !m_showUnusedPorts) continue;
         textPut("add", portRow(index, portName, unused), kPanel, kList);
     }
 }
 
 orvo_string sound_roster::portRow(int index, const orvo_string& portName, bool unused) {
     // Rows are joined rather than filled in with arg, so that a "%n" inside a name stays as it is.
-    if (!unused) return Alpha_Sorted ? portName : indexKey(index) + " " + portName;
+    if (!unused) return m_alphaSorted ? portName : indexKey(index) + " " + portName;
     const orvo_string shownName =
         portName.startsWith(kUnusedMark) ? portName : kUnusedMark + indexKey(index);
-    const orvo_string area = name(DB_index_areas, index);
-    if (Alpha_Sorted) return area + ":" + shownName;
+    const orvo_string area = name(m_dbIndexAreas, index);
+    if (m_alphaSorted) return area + ":" + shownName;
     return indexKey(index) + " " + area + ":" + shownName;
 }
 
 void sound_roster::selectListRow() {
-    const orvo_string& portName = name(DB_index_names, m_selectedIndex);
+    const orvo_string& portName = name(m_dbIndexNames, m_selectedIndex);
     debug("sound_roster::setListboxSelectedItem name=%1 \n", portName);
     textPut("selected.text.contains", portName, kPanel, kList);
 }
 
 void sound_roster::listSelection(const orvo_string& row) {
     if (m_selectedIndex == 0) textPut("statesheet", "enum_deselected", kPanel, "park");
-    const orvo_string portName = Alpha_Sorted ? row : row.mid(6);
-    m_selectedIndex = Alpha_Sorted ? alphaRowIndex(row) : std::atoi(row.left(5).c_str());
+    const orvo_string portName = m_alphaSorted ? row : row.mid(6);
+    m_selectedIndex = m_alphaSorted ? alphaRowIndex(row) : std::atoi(row.left(5).c_str());
     debug("sound_roster::buttonCallback selected name=%1 from (%2) index=%3 dbsrcnum=%4 \n",
-          portName, row, orvo_string(m_selectedIndex), orvo_string(DB_index_names));
+          portName, row, orvo_string(m_selectedIndex), orvo_string(m_dbIndexNames));
     const orvo_string leg = showLegs(m_selectedIndex);
-    hostNotify("audioType=" + leg);
-    hostNotify("index=" + orvo_string(m_selectedIndex));
+    hostNotify(event_text("audioType").setValue(leg).text());
+    hostNotify(event_text("index").setValue(m_selectedIndex).text());
 }
 
 int sound_roster::alphaRowIndex(const orvo_string& row) {
     // The silence row holds no port name to look up; it stands for the silence index.
-    if (!Silence_Index.isEmpty() && row == silenceRow()) return Silence_Index.toInt();
+    if (!m_silenceIndex.isEmpty() && row == silenceRow()) return m_silenceIndex.toInt();
     return static_cast<int>(m_databases.getIndex(static_cast<unsigned>(m_device),
-                                                 static_cast<unsigned>(DB_index_names), row));
+                                                 static_cast<unsigned>(m_dbIndexNames), row));
 }
 
 orvo_string sound_roster::showLegs(int index) {
     textPut("text", index < 1 ? orvo_string() : orvo_string(index), kPanel, "indexNo");
     greyLamps();
-    const orvo_string leg = name(DB_audio_leg, index).upper();
+    const orvo_string leg = name(m_dbAudioLeg, index).upper();
     const int lamp = kLampLegs.find(leg);
     if (lamp >= 0) textPut("colour.background", kLit, kPanel, "Leg" + orvo_string(lamp + 1));
     return leg;
@@ -274,14 +280,14 @@ void sound_roster::park() {
     m_selectedIndex = 0;
     greyLamps();
     textPut("selected", "none", kPanel, kList);
-    hostNotify("audioType=L");
-    hostNotify("index=0");
+    hostNotify(event_text("audioType").setValue("L").text());
+    hostNotify(event_text("index").setValue(0).text());
     textPut("statesheet", "enum_selected", kPanel, "park");
 }
 
 void sound_roster::toggleSort() {
-    Alpha_Sorted = !Alpha_Sorted;
-    textPut("text", Alpha_Sorted ? "NUMERIC|SORT" : "ALPHA|SORT", kPanel, "sort");
+    m_alphaSorted = !m_alphaSorted;
+    textPut("text", m_alphaSorted ? "NUMERIC|SORT" : "ALPHA|SORT", kPanel, "sort");
     loadNames(true);
 }
 
@@ -292,15 +298,15 @@ void sound_roster::databaseCallback(databaseNotify* notify) {
     debug("sound_xy_roster::databaseCallback device=%1 database %2 dindx %3 sinfo %4\n",
           orvo_string(notify->device()), orvo_string(number), orvo_string(index), text);
     if (notify->device() != m_device) return;
-    if (number != DB_index && number != DB_index_names && number != DB_index_areas &&
-        number != DB_audio_leg) {
+    if (number != m_dbIndex && number != m_dbIndexNames && number != m_dbIndexAreas &&
+        number != m_dbAudioLeg) {
         return;
     }
     // Index 0 never has a name of its own, and a negative one names no entry.
     if (index < 1) return;
     m_databases.updateName(static_cast<unsigned>(m_device), static_cast<unsigned>(number),
                            static_cast<unsigned>(index), text);
-    if (number == DB_index_names) loadNames(true);
+    if (number == m_dbIndexNames) loadNames(true);
 }
 
 const orvo_string& sound_roster::name(int database, int index) {

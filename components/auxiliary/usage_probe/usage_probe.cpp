@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 constexpr int kLoadTimer = 1;
@@ -75,11 +78,11 @@ orvo_string usage_probe::parentCallback(parentNotify* notify) {
         resolveAndLoad(value, &m_ptiDevice);
     } else if (name == "source") {
         setSource(value.toInt());
-    } else if (name == "return") {
-        orvo_stringlist settings;
-        settings << orvo_string("instance_packager_rtr=%1").arg(m_packagerRouterInstance)
-                 << orvo_string("instance_packager_pti=%1").arg(m_ptiInstance);
-        return settings.toString('\n');
+    } else if (name == kParentReturn) {
+        return settings_text()
+            .add("instance_packager_rtr", m_packagerRouterInstance)
+            .add("instance_packager_pti", m_ptiInstance)
+            .text();
     }
     return "";
 }
@@ -101,9 +104,9 @@ void usage_probe::setSource(int source) {
 // Asks the infodriver for the usage of every package of the source it has not reported yet.
 void usage_probe::pollSourcePackages() {
     if (!m_loaded || !m_packagerMode) return;
-    const SourceIndex* source = currentSource();
+    const source_index* source = currentSource();
     if (source == nullptr) return;
-    for (const SourcePackage* package : source->packages) {
+    for (const source_package* package : source->packages) {
         if (!package->received) infoPoll(m_ptiDevice, package->index, package->index);
     }
 }
@@ -133,12 +136,12 @@ void usage_probe::loadRouter(int destinationCount, int sourceCount) {
     m_destinations.clear();
     m_sources.clear();
     for (int i = 0; i <= destinationCount; ++i) {
-        auto destination = std::make_unique<DestIndex>(i);
+        auto destination = std::make_unique<dest_index>(i);
         if (i > 0) routerName(m_routerDevice, kDestinationNames, i, destination->name);
         m_destinations.push_back(std::move(destination));
     }
     for (int i = 0; i <= sourceCount; ++i) {
-        auto source = std::make_unique<SourceIndex>(i);
+        auto source = std::make_unique<source_index>(i);
         if (i > 0) routerName(m_routerDevice, kSourceNames, i, source->name);
         m_sources.push_back(std::move(source));
     }
@@ -160,14 +163,14 @@ void usage_probe::loadSourcePackages(int count) {
     m_shownPackage = nullptr;  // it points into the table about to be replaced
     m_sourcePackages.clear();
     for (int i = 0; i <= count; ++i) {
-        auto package = std::make_unique<SourcePackage>(i);
+        auto package = std::make_unique<source_package>(i);
         if (i > 0) {
             routerName(m_packagerRouterDevice, kSourceNames, i, package->name);
             orvo_string parameters;
             routerName(m_packagerRouterDevice, kPackageParameters, i, parameters);
             package->hdSource = hdSource(parameters);
             routerName(m_packagerRouterDevice, kPackageDetails, i, package->detail);
-            if (SourceIndex* source = validSource(package->hdSource)) {
+            if (source_index* source = validSource(package->hdSource)) {
                 source->packages.push_back(package.get());
             }
         }
@@ -180,7 +183,7 @@ void usage_probe::loadSourcePackages(int count) {
 void usage_probe::loadDestPackages(int count) {
     m_destPackages.clear();
     for (int i = 0; i <= count; ++i) {
-        auto package = std::make_unique<DestPackage>(i);
+        auto package = std::make_unique<dest_package>(i);
         if (i > 0) routerName(m_packagerRouterDevice, kDestinationNames, i, package->name);
         m_destPackages.push_back(std::move(package));
     }
@@ -204,14 +207,14 @@ void usage_probe::openPopup() {
     panelPopup("2",
                m_packagerMode ? "popup_pti_listview_mcr.orvo_ui" : "popup_pti_listview.orvo_ui", 0,
                0, "");
-    if (const SourceIndex* source = currentSource()) {
+    if (const source_index* source = currentSource()) {
         textPut("clear", "clear", "2", "destination_listview");
         textPut(
             "text",
             oneLine("Destination List for Source " + orvo_string(m_source) + " - " + source->name),
             "2", "grpPTI");
         if (m_source > 0) {
-            for (const DestIndex* destination : source->destinations) {
+            for (const dest_index* destination : source->destinations) {
                 textPut("add", listRow(destination->index, destination->name), "2",
                         "destination_listview");
             }
@@ -223,9 +226,9 @@ void usage_probe::openPopup() {
 void usage_probe::refreshPackageList() {
     if (!m_packagerMode) return;
     textPut("clear", "2", "package_listview");
-    const SourceIndex* source = currentSource();
+    const source_index* source = currentSource();
     if (source == nullptr) return;
-    for (const SourcePackage* package : source->packages) {
+    for (const source_package* package : source->packages) {
         textPut(
             "add",
             listRow(package->index, package->name) + ";" + package->detail + ";" + package->counts,
@@ -244,7 +247,7 @@ void usage_probe::showPackage(std::optional<int> row) {
     if (!m_loaded) return;
     if (row) {
         // A row outside the list leaves nothing shown, as the cleared lists say.
-        const SourceIndex* source = currentSource();
+        const source_index* source = currentSource();
         const bool inList =
             source != nullptr && *row >= 0 && *row < static_cast<int>(source->packages.size());
         m_shownPackage = inList ? source->packages[*row] : nullptr;
@@ -261,7 +264,7 @@ void usage_probe::showPackageList(const orvo_stringlist& numbers, const char* lo
                                   const char* control) {
     for (const orvo_string& number : numbers) {
         debug(logFormat, number);
-        if (const DestPackage* package = namedEntry(m_destPackages, number.toInt())) {
+        if (const dest_package* package = namedEntry(m_destPackages, number.toInt())) {
             textPut("add", listRow(package->index, package->name), "2", control);
         }
     }
@@ -271,29 +274,29 @@ void usage_probe::revertiveCallback(revertiveNotify* notify) {
     if (!m_loaded) return;
     const int device = notify->device();
     if (device == m_routerDevice) {
-        if (DestIndex* destination = namedEntry(m_destinations, notify->index())) {
+        if (dest_index* destination = namedEntry(m_destinations, notify->index())) {
             routeChanged(*destination, notify->info());
         }
     } else if (m_ptiDevice > 0 && device == m_ptiDevice) {
-        if (SourcePackage* package = namedEntry(m_sourcePackages, notify->index())) {
+        if (source_package* package = namedEntry(m_sourcePackages, notify->index())) {
             packageSlotChanged(*package, notify->sInfo());
         }
     }
 }
 
-void usage_probe::routeChanged(DestIndex& destination, int source) {
+void usage_probe::routeChanged(dest_index& destination, int source) {
     const int oldSource = destination.source;
     destination.source = source;
-    if (SourceIndex* previous = validSource(oldSource)) {
+    if (source_index* previous = validSource(oldSource)) {
         eraseFirst(previous->destinations, &destination);
     }
-    if (SourceIndex* current = validSource(source)) current->destinations.push_back(&destination);
+    if (source_index* current = validSource(source)) current->destinations.push_back(&destination);
     updatePopup(destination, oldSource);
 }
 
 // Keeps an open destination list in step with a route change; an empty or closed list reads
 // back a count of 0 and is left alone.
-void usage_probe::updatePopup(const DestIndex& destination, int oldSource) {
+void usage_probe::updatePopup(const dest_index& destination, int oldSource) {
     if (!m_loaded || m_source <= 0) return;
     orvo_string countText;
     textGet("count", "2", "destination_listview", countText);
@@ -316,7 +319,7 @@ void usage_probe::updatePopup(const DestIndex& destination, int oldSource) {
 }
 
 // The slot reads "<directly>|<finally>", each a comma-separated list of destination packages.
-void usage_probe::packageSlotChanged(SourcePackage& package, const orvo_string& slot) {
+void usage_probe::packageSlotChanged(source_package& package, const orvo_string& slot) {
     orvo_string directly;
     orvo_string finally;
     slot.split('|', directly, finally);
@@ -343,25 +346,25 @@ void usage_probe::databaseCallback(databaseNotify* notify) {
         if (database == kDestinationNames) rename(m_destPackages, index, notify->sInfo());
         if (database == kSourceNames) rename(m_sourcePackages, index, notify->sInfo());
         if (database == kPackageParameters) {
-            if (SourcePackage* package = namedEntry(m_sourcePackages, index)) {
+            if (source_package* package = namedEntry(m_sourcePackages, index)) {
                 packageMoved(*package, notify->sInfo());
             }
         }
     }
 }
 
-void usage_probe::packageMoved(SourcePackage& package, const orvo_string& parameters) {
+void usage_probe::packageMoved(source_package& package, const orvo_string& parameters) {
     const int oldSource = package.hdSource;
     const int source = hdSource(parameters);
     if (source == oldSource) return;  // built on the same source: it keeps its place in the list
     package.hdSource = source;
-    if (SourceIndex* previous = validSource(oldSource)) eraseFirst(previous->packages, &package);
-    if (SourceIndex* current = validSource(source)) current->packages.push_back(&package);
+    if (source_index* previous = validSource(oldSource)) eraseFirst(previous->packages, &package);
+    if (source_index* current = validSource(source)) current->packages.push_back(&package);
     if (oldSource == m_source || source == m_source) refreshPackageList();
 }
 
-SourceIndex* usage_probe::currentSource() const { return entryAt(m_sources, m_source); }
+source_index* usage_probe::currentSource() const { return entryAt(m_sources, m_source); }
 
-SourceIndex* usage_probe::validSource(int source) const { return namedEntry(m_sources, source); }
+source_index* usage_probe::validSource(int source) const { return namedEntry(m_sources, source); }
 
 ORVO_EXPORT_COMPONENT(usage_probe)

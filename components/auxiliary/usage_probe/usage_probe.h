@@ -49,18 +49,18 @@ private:
                          const char* control);
     void packageEvent(buttonNotify* notify);
 
-    void routeChanged(DestIndex& destination, int source);
-    void updatePopup(const DestIndex& destination, int oldSource);
-    void packageSlotChanged(SourcePackage& package, const orvo_string& slot);
-    void packageMoved(SourcePackage& package, const orvo_string& parameters);
+    void routeChanged(dest_index& destination, int source);
+    void updatePopup(const dest_index& destination, int oldSource);
+    void packageSlotChanged(source_package& package, const orvo_string& slot);
+    void packageMoved(source_package& package, const orvo_string& parameters);
 
     // The source under inspection, placeholder 0 included; null when outside the table.
-    SourceIndex* currentSource() const;
+    source_index* currentSource() const;
     // Source when it is a real source of the main router (1 up to the table's end), else null.
-    SourceIndex* validSource(int source) const;
+    source_index* validSource(int source) const;
 
     bool m_loaded = false;
-    SourcePackage* m_shownPackage = nullptr;
+    source_package* m_shownPackage = nullptr;
     orvo_string m_ptiInstance;
     orvo_string m_packagerRouterInstance;
     int m_ptiDevice = 0;
@@ -68,8 +68,8 @@ private:
     bool m_packagerMode = false;
     int m_routerDevice = 0;
     int m_packagerRouterDevice = 0;
-    std::vector<std::unique_ptr<DestIndex>> m_destinations;
-    std::vector<std::unique_ptr<SourceIndex>> m_sources;
-    std::vector<std::unique_ptr<SourcePackage>> m_sourcePackages;
-    std::vector<std::unique_ptr<DestPackage>> m_destPackages;
+    std::vector<std::unique_ptr<dest_index>> m_destinations;
+    std::vector<std::unique_ptr<source_index>> m_sources;
+    std::vector<std::unique_ptr<source_package>> m_sourcePackages;
+    std::vector<std::unique_ptr<dest_package>> m_destPackages;
 };

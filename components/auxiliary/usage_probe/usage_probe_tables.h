@@ -10,9 +10,8 @@
 #include "platform/strings/orvo_stringlist.h"
 
 // A destination of the main router and the source routed to it.
-struct DestIndex {
-    explicit DestIndex(int destIndex) : index(destIndex) {}
-    virtual ~DestIndex() = default;
+struct dest_index {
+    explicit dest_index(int destIndex) : index(destIndex) {}
 
     int index;
     int source = 0;  // 0 until a revertive tells
@@ -20,9 +19,8 @@ struct DestIndex {
 };
 
 // A source package of the packager router, with the destination packages that use it.
-struct SourcePackage {
-    explicit SourcePackage(int packageIndex) : index(packageIndex) {}
-    virtual ~SourcePackage() = default;
+struct source_package {
+    explicit source_package(int packageIndex) : index(packageIndex) {}
 
     orvo_stringlist finally;   // destination-package numbers
     orvo_stringlist directly;  // destination-package numbers
@@ -35,20 +33,18 @@ struct SourcePackage {
 };
 
 // A source of the main router, with the destinations routed to it and the packages built on it.
-struct SourceIndex {
-    explicit SourceIndex(int sourceIndex) : index(sourceIndex) {}
-    virtual ~SourceIndex() = default;
+struct source_index {
+    explicit source_index(int sourceIndex) : index(sourceIndex) {}
 
     int index;
     orvo_string name = "Empty";
-    std::vector<DestIndex*> destinations;  // in the order they were routed
-    std::vector<SourcePackage*> packages;  // in the order they were found
+    std::vector<dest_index*> destinations;  // in the order they were routed
+    std::vector<source_package*> packages;  // in the order they were found
 };
 
 // A destination package of the packager router.
-struct DestPackage {
-    explicit DestPackage(int packageIndex) : index(packageIndex) {}
-    virtual ~DestPackage() = default;
+struct dest_package {
+    explicit dest_package(int packageIndex) : index(packageIndex) {}
 
     int index;
     orvo_string name;

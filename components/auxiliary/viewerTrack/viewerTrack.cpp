@@ -1,5 +1,7 @@
 #include "components/auxiliary/viewerTrack/viewerTrack.h"
 
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
 #include "platform/strings/orvo_stringlist.h"
 
@@ -45,7 +47,7 @@ orvo_string viewerTrack::parentCallback(parentNotify* notify) {
         setLabel(value);
     } else if (name == "status") {
         m_isStatusEnabled = value == "enable";
-    } else if (name == "return") {
+    } else if (name == kParentReturn) {
         return settings();
     }
     return orvo_string();
@@ -228,10 +230,10 @@ void viewerTrack::setLabel(const orvo_string& value) {
 orvo_string viewerTrack::settings() {
     debug(m_isLabel ? "viewerTrack::parentCallback: m_isLabel is TRUE"
                     : "viewerTrack::parentCallback: m_isLabel is FALSE");
-    orvo_stringlist lines;
-    lines << orvo_string("label=%1").arg(enableText(m_isLabel))
-          << orvo_string("status=%1").arg(enableText(m_isStatusEnabled));
-    return lines.toString('\n');
+    return settings_text()
+        .add("label", enableText(m_isLabel))
+        .add("status", enableText(m_isStatusEnabled))
+        .text();
 }
 
 void viewerTrack::buttonCallback(buttonNotify* notify) {

@@ -3,6 +3,9 @@
 #include <climits>
 #include <utility>
 
+#include "framework/event_text.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
 
 namespace {
@@ -99,9 +102,9 @@ orvo_string crosspoint_button::parentCallback(parentNotify* notify) {
         {"set_lock", &crosspoint_button::setLock},
         {"disable", &crosspoint_button::disableCommand},
         {"enable", &crosspoint_button::enableCommand},
-        {"return", &crosspoint_button::returnSettings},
-        {"_events", &crosspoint_button::listEvents},
-        {"_commands", &crosspoint_button::listCommands},
+        {kParentReturn, &crosspoint_button::returnSettings},
+        {kParentEvents, &crosspoint_button::listEvents},
+        {kParentCommands, &crosspoint_button::listCommands},
     };
     const orvo_string command = notify->command();
     for (const auto& [name, handler] : kHandlers) {
@@ -134,7 +137,7 @@ void crosspoint_button::timerCallback(int id) {
         announceSelected();
     } else if (id == 2) {
         timerStop(2);
-        hostNotify("dest_index=" + orvo_string(m_destIndex));
+        hostNotify(event_text("dest_index").setValue(m_destIndex).text());
         announceInstance();
     }
 }
@@ -298,17 +301,21 @@ orvo_string crosspoint_button::enableCommand(const parentNotify&) {
 orvo_string crosspoint_button::returnSettings(const parentNotify& notify) {
     const orvo_string which = notify.value();
     if (which == "getSettings") {
-        return "getSettings=instance=" + m_instance + ",dest_index=" + orvo_string(m_destIndex);
+        const settings_text target =
+            settings_text(',').add("instance", m_instance).add("dest_index", m_destIndex);
+        return settings_text().add("getSettings", target.text()).text();
     }
-    if (which != "all") return "";
-    orvo_stringlist settings;
-    settings << "dest_index=" + orvo_string(m_destIndex)
-             << "dest_database=" + orvo_string(m_destDatabase)
-             << "dest_instance_database=" + orvo_string(m_destInstanceDatabase)
-             << "panel=" + m_panel << "default_source=" + orvo_string(m_defaultSource)
-             << "alias=" + m_alias << "tally_database=" + m_tallyDatabases
-             << "initially_selected=" + trueFalse(m_initiallySelected);
-    return settings.toString('\n') + "\n";
+    if (which != kParentReturnAll) return "";
+    return settings_text()
+        .add("dest_index", m_destIndex)
+        .add("dest_database", m_destDatabase)
+        .add("dest_instance_database", m_destInstanceDatabase)
+        .add("panel", m_panel)
+        .add("default_source", m_defaultSource)
+        .add("alias", m_alias)
+        .add("tally_database", m_tallyDatabases)
+        .add("initially_selected", trueFalse(m_initiallySelected))
+        .terminatedText();
 }
 
 orvo_string crosspoint_button::listEvents(const parentNotify&) {
@@ -385,7 +392,7 @@ void crosspoint_button::select() {
     if (m_isSelected) return;
     textPut("statesheet", m_selectedStatesheet, kPanel, "btnDest");
     m_isSelected = true;
-    hostNotify(m_isLocked ? "locked=1" : "locked=0");
+    hostNotify(event_text("locked").setValue(m_isLocked ? 1 : 0).text());
 }
 
 void crosspoint_button::deselect() {
@@ -427,11 +434,12 @@ void crosspoint_button::showDestName() {
 }
 
 void crosspoint_button::announceInstance() {
-    hostNotify("instance=" + routerEntry(m_destInstanceDatabase, m_destIndex));
+    hostNotify(
+        event_text("instance").setValue(routerEntry(m_destInstanceDatabase, m_destIndex)).text());
 }
 
 void crosspoint_button::announceSelected() {
-    hostNotify("selected." + m_instance + "=" + orvo_string(m_destIndex));
+    hostNotify(event_text("selected").addSub(m_instance).setValue(m_destIndex).text());
 }
 
 void crosspoint_button::showTally(int source) {
@@ -476,7 +484,7 @@ void crosspoint_button::setLocked(bool isLocked) {
     } else {
         textPut("led", "false", kPanel, "btnDest");
     }
-    if (m_isSelected) hostNotify(isLocked ? "locked=1" : "locked=0");
+    if (m_isSelected) hostNotify(event_text("locked").setValue(isLocked ? 1 : 0).text());
 }
 
 orvo_string crosspoint_button::routerEntry(int database, int index) {

@@ -1,5 +1,7 @@
 #include "components/router/matrixPanel/matrixPanel.h"
 
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
 
 namespace {
@@ -38,8 +40,8 @@ orvo_string matrixPanel::parentCallback(parentNotify* notify) {
         m_routerList = value;
         setupRouterButtons();
         readRenameOptions();
-    } else if (command == "return" && value == "all") {
-        return "router_list=" + m_routerList + "\n";
+    } else if (command == kParentReturn && value == kParentReturnAll) {
+        return settings_text().add("router_list", m_routerList).terminatedText();
     }
     return "";
 }

@@ -157,7 +157,7 @@ void matrixPanel::routerRevertive(revertiveNotify* notify) {
     if (m_currentSource != 0) {
         highlight(port_side::source, m_currentSource);
     } else {
-        textPut("selected=none", "1", "sources");
+        textPut("selected", "none", "1", "sources");
     }
     showSource(m_currentSource);
 }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "framework/event_text.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 const char* const kPanel = "1";
@@ -35,14 +39,14 @@ orvo_string matrixRoster::parentCallback(parentNotify* notify) {
     } else if (command == "remove_exact") {
         removeEntries("remove.text.exact.all", value);
     } else if (command == "deselect") {
-        listPut("selected=none");
+        textPut("selected", "none", kPanel, kListbox);
     } else if (command == "select") {
         textPut("selected.text.exact", value, kPanel, kListbox);
-    } else if (command == "return") {
+    } else if (command == kParentReturn) {
         return settings(value);
-    } else if (command == "_events") {
+    } else if (command == kParentEvents) {
         return "selection.[id]=[value]";
-    } else if (command == "_commands") {
+    } else if (command == kParentCommands) {
         orvo_stringlist lines;
         lines << "database=[value]"
               << "sort=[value]"
@@ -65,11 +69,11 @@ void matrixRoster::setInstance(const orvo_string& instance) {
 void matrixRoster::setSorted(const orvo_string& value) {
     m_sorted = value.toInt() != 0;
     if (m_sorted) {
-        listPut("sort=true");
+        textPut("sort", "true", kPanel, kListbox);
         return;
     }
     // Entries come back in index order only by filling the list again.
-    listPut("sort=false");
+    textPut("sort", "false", kPanel, kListbox);
     fillList();
 }
 
@@ -83,17 +87,17 @@ void matrixRoster::removeEntries(const char* property, const orvo_string& value)
 }
 
 orvo_string matrixRoster::settings(const orvo_string& which) const {
-    if (which != "all") return orvo_string();
-    orvo_stringlist lines;
-    lines << orvo_string("database=%1").arg(m_database)
-          << orvo_string("sort=%1").arg(m_sorted ? 1 : 0)
-          << orvo_string("remove_begins=%1").arg(m_removeText);
-    return lines.toString('\n');
+    if (which != kParentReturnAll) return orvo_string();
+    return settings_text()
+        .add("database", m_database)
+        .add("sort", m_sorted ? 1 : 0)
+        .add("remove_begins", m_removeText)
+        .text();
 }
 
 void matrixRoster::fillList() {
     m_nameLookup = false;
-    listPut("clear");
+    textPut("clear", kPanel, kListbox);
     if (m_routerDevice != 0) routerUnregister(m_routerDevice);
     if (m_routerDevice == 0 || m_database < 0) return;
     routerRegister(m_routerDevice, kWatchedIndex, kWatchedIndex, false);
@@ -107,8 +111,6 @@ void matrixRoster::fillList() {
     }
 }
 
-void matrixRoster::listPut(const orvo_string& text) { textPut(text, kPanel, kListbox); }
-
 void matrixRoster::buttonCallback(buttonNotify* notify) {
     if (notify->id() != kListbox) return;
     // Sorted or thinned out, a row's position says nothing about its index; its text does.
@@ -116,7 +118,7 @@ void matrixRoster::buttonCallback(buttonNotify* notify) {
     const long long index = m_sorted || m_nameLookup
                                 ? routerIndex(m_routerDevice, m_database, notify->value())
                                 : notify->sub(0).toInt() + 1LL;
-    hostNotify(orvo_string("index=%1").arg(std::to_string(index)));
+    hostNotify(event_text("index").setValue(std::to_string(index)).text());
 }
 
 void matrixRoster::revertiveCallback(revertiveNotify*) {}
@@ -130,9 +132,8 @@ void matrixRoster::databaseCallback(databaseNotify* notify) {
         return;
     }
     // Wider than int, so the lowest index the host can give has a row before it.
-    listPut(orvo_string("replace.id.%1=%2")
-                .arg(std::to_string(notify->index() - 1LL))
-                .arg(notify->sInfo()));
+    textPut(orvo_string("replace.id.%1").arg(std::to_string(notify->index() - 1LL)),
+            notify->sInfo(), kPanel, kListbox);
 }
 
 void matrixRoster::timerCallback(int id) {

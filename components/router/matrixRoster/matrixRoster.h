@@ -31,8 +31,6 @@ private:
 
     // Empties the list and, with a router and a database, fills it with every entry in index order.
     void fillList();
-    // Sends text (property=value or a plain word) to the list box.
-    void listPut(const orvo_string& text);
 
     int m_routerDevice = 0;
     orvo_string m_instance;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 const char* const kPanel = "1";
@@ -51,9 +54,9 @@ orvo_string pathStrip::parentCallback(parentNotify* notify) {
         if (value == "true") setReadOnly();
     } else if (command == "dynamic") {
         m_dynamic = value.toInt() == 1 || value == "true";
-    } else if (command == "return") {
+    } else if (command == kParentReturn) {
         return settings();
-    } else if (command == "_commands") {
+    } else if (command == kParentCommands) {
         orvo_stringlist lines;
         lines << "dest=<dest index>"
               << "source=<source index>";
@@ -99,12 +102,14 @@ void pathStrip::setStyle(const orvo_string& kind, const orvo_string& style) {
 }
 
 orvo_string pathStrip::settings() const {
-    orvo_stringlist lines;
-    lines << "panel=" + m_panel << "stylesheet.destination=" + m_styleDestination
-          << "stylesheet.source=" + m_styleSource << "stylesheet.route=" + m_styleRoute
-          << "stylesheet.unused=" + m_styleUnused
-          << orvo_string("dynamic=") + (m_dynamic ? "1" : "0");
-    return lines.toString('\n');
+    return settings_text()
+        .add("panel", m_panel)
+        .add("stylesheet.destination", m_styleDestination)
+        .add("stylesheet.source", m_styleSource)
+        .add("stylesheet.route", m_styleRoute)
+        .add("stylesheet.unused", m_styleUnused)
+        .add("dynamic", m_dynamic ? 1 : 0)
+        .text();
 }
 
 void pathStrip::timerCallback(int id) {
@@ -119,8 +124,8 @@ void pathStrip::reset() {
     for (const orvo_string& button : m_buttons) {
         textPut("text", "", kPanel, button);
         textPut("stylesheet", m_styleUnused, kPanel, button);
-        textPut("pixmapalign=topright", kPanel, button);
-        textPut("pixmap=", kPanel, button);
+        textPut("pixmapalign", "topright", kPanel, button);
+        textPut("pixmap", "", kPanel, button);
     }
     m_navigationTargets.clear();
     m_watchedHops.clear();
@@ -153,7 +158,7 @@ bool pathStrip::drawHop() {
         m_navigationTargets[m_position] = target;
         textPut("pixmap", "/images/navigateAvailable.png", kPanel, button);
     } else {
-        textPut("pixmap=", kPanel, button);
+        textPut("pixmap", "", kPanel, button);
     }
     // The first hop keeps its own style; every hop between it and the newest is a route.
     if (m_position > 1) textPut("stylesheet", m_styleRoute, kPanel, buttonId(m_position));
@@ -234,7 +239,7 @@ void pathStrip::clearFrom(int position) {
         const orvo_string button = buttonId(number);
         textPut("text", "", kPanel, button);
         textPut("stylesheet", m_styleUnused, kPanel, button);
-        textPut("pixmap=", kPanel, button);
+        textPut("pixmap", "", kPanel, button);
     }
     std::erase_if(m_navigationTargets,
                   [position](const auto& entry) { return entry.first >= position; });

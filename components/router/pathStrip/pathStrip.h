@@ -55,7 +55,6 @@ private:
     void watchHop();
     void endTrace();
     void clearFrom(int position);
-    void clearButton(const orvo_string& button);
 
     // The text of entry index of database on device; empty when the router has none.
     orvo_string readName(int device, int database, int index);

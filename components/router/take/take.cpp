@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstdlib>
 
+#include "framework/event_text.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
+
 namespace {
 
 constexpr const char* kPanel = "1";
@@ -32,10 +36,10 @@ take::take(orvo_host* host, const char* data) : orvo_script_helper(host, data) {
 void take::buttonCallback(buttonNotify* notify) {
     const orvo_string id = notify->id();
     if (id == "take") {
-        hostNotify("take." + orvo_string(m_dest) + "=" + orvo_string(m_source));
+        hostNotify(event_text("take").addSub(m_dest).setValue(m_source).text());
         m_undoAvailable = true;
     } else if (id == "undo") {
-        hostNotify("undo=" + orvo_string(m_dest));
+        hostNotify(event_text("undo").setValue(m_dest).text());
         m_undoAvailable = false;
     } else {
         return;
@@ -63,11 +67,11 @@ orvo_string take::parentCallback(parentNotify* notify) {
         presetDest(value.toInt());
     } else if (command == "source") {
         presetSource(value.toInt());
-    } else if (command == "return") {
-        return "lock_instance=" + m_lockInstance;
-    } else if (command == "_events") {
+    } else if (command == kParentReturn) {
+        return settings_text().add("lock_instance", m_lockInstance).text();
+    } else if (command == kParentEvents) {
         return "take\nundo";
-    } else if (command == "_commands") {
+    } else if (command == kParentCommands) {
         return "dest=<dest index>\nsource=<source index>";
     }
     return "";

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "framework/event_text.h"
+
 page::page(orvo_host* host, const char* data) : orvo_script_helper(host, data) {
     panelShow("1", "page.orvo_ui");
 }
 
 void page::buttonCallback(buttonNotify* notify) {
-    hostNotify(notify->command() + "=" + notify->value());
+    hostNotify(event_text(notify->command()).setValue(notify->value()).text());
 }
 
 void page::revertiveCallback(revertiveNotify* notify) {

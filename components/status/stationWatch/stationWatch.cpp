@@ -1,6 +1,8 @@
 #include "components/status/stationWatch/stationWatch.h"
 
 #include "components/status/workstation_names/workstation_names.h"
+#include "framework/settings_text.h"
+#include "orvo/orvo_keywords.h"
 #include "platform/win32/tick_count.h"
 
 namespace {
@@ -40,8 +42,8 @@ orvo_string stationWatch::parentCallback(parentNotify* notify) {
     } else if (command == "instance") {
         m_instance = notify->value();
         apply();
-    } else if (command == "return") {
-        return "workstation=" + orvo_string(m_workstation);
+    } else if (command == kParentReturn) {
+        return settings_text().add("workstation", m_workstation).text();
     }
     return "";
 }

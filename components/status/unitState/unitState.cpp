@@ -77,7 +77,7 @@ void unitState::watch(const orvo_string& instance) {
 
 void unitState::showStatus(const orvo_string& text, const orvo_string& styleSheet) {
     textPut("text", text, "1", "1");
-    textPut("stylesheet=" + styleSheet, "1", "1");
+    textPut("stylesheet", styleSheet, "1", "1");
 }
 
 ORVO_EXPORT_COMPONENT(unitState)
