@@ -1,12 +1,16 @@
 #include "framework/orvo_script_helper.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "framework/command_text.h"
 #include "framework/decodeORVOString.h"
 #include "orvo/orvo_keywords.h"
+#include "platform/strings/device_ini.h"
 #include "platform/strings/orvo_config.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/private_profile.h"
@@ -70,6 +74,24 @@ std::string fillMarkers(std::string_view format, const orvo_string* const (&argu
         }
     }
     return text;
+}
+
+// The size a DatabaseSize text asks for, read as atoi reads it (white space, a sign, then digits)
+// except that it never wraps: nothing when the number is above largest, however long its digits;
+// 0 when it is negative or has no digits.
+std::optional<int> askedSize(std::string_view text, int largest) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+        text.remove_prefix(1);
+    }
+    const bool isNegative = text.starts_with('-');
+    if (isNegative || text.starts_with('+')) text.remove_prefix(1);
+    int size = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
+        size = size * 10 + (c - '0');
+        if (size > largest) return isNegative ? std::optional<int>(0) : std::nullopt;
+    }
+    return isNegative ? 0 : size;
 }
 
 orvo_string panelFile(const orvo_string& panelPath, const orvo_string& file) {
@@ -402,11 +424,15 @@ int orvo_script_helper::getWorkstation() {
 int orvo_script_helper::getDatabaseSize(int device, int database) {
     const orvo_string folder = orvo_config::systemFolder();
     if (folder.isEmpty()) return 0;
-    const orvo_string file = folder + "\\dev_" + orvo_string(device, '0', 3) + ".ini";
+    const orvo_string file = deviceIniPath(folder, device);
     const orvo_string key = orvo_string("DatabaseSize_%1").arg(database);
     char size[256];
     GetPrivateProfileString("Database", key.c_str(), "0", size, sizeof size, file.c_str());
-    return std::atoi(size);
+    if (const std::optional<int> asked = askedSize(size, kMaxDatabaseSize)) return *asked;
+    // Every loop over a size stays bounded, whatever the file says.
+    debug("getDatabaseSize - %1 of %2 is %3, more than the largest database; using %4\n", key, file,
+          size, orvo_string(kMaxDatabaseSize));
+    return kMaxDatabaseSize;
 }
 
 void orvo_script_helper::debug(const orvo_string& format, const orvo_string& a1,

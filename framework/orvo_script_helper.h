@@ -130,7 +130,11 @@ protected:
     orvo_string getWorkstationSetting(const orvo_string& id);
     // QD_WORKSTATION as a number; 0 when unset.
     int getWorkstation();
-    // DatabaseSize_<database> of the device's ini file; 0 when anything is missing.
+    // The largest name database of the system; getDatabaseSize never answers more.
+    static constexpr int kMaxDatabaseSize = 65536;
+    // DatabaseSize_<database> of the device's ini file, from 0 to kMaxDatabaseSize: 0 when
+    // anything is missing or the size is negative or not a number; kMaxDatabaseSize, with one
+    // debug line, when the file asks for more (however many digits it has).
     int getDatabaseSize(int device, int database);
 
     // Debug output: format with %1 to %9 filled by a1 to a9 in order; no line end is added.

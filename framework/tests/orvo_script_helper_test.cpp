@@ -416,6 +416,45 @@ TEST_F(ScriptHelperConfiguration, DatabaseSizeComesFromTheDevicesIniFile) {
     }
 }
 
+// A size the file gives is never trusted past the largest database: every loop over it stays
+// bounded, and a number too long for an int is too large rather than wrapped.
+TEST_F(ScriptHelperConfiguration, DatabaseSizeIsBetweenZeroAndTheLargest) {
+    struct size_case {
+        const char* value;
+        const char* answer;
+        bool saysTooLarge;
+    };
+    constexpr size_case cases[] = {
+        {"0", "0", false},
+        {"65536", "65536", false},
+        {"65537", "65536", true},
+        {"2147483647", "65536", true},
+        {"2147483648", "65536", true},
+        {"99999999999", "65536", true},  // atoi would wrap it
+        {"18446744073709551617", "65536", true},
+        {"-1", "0", false},
+        {"-99999999999", "0", false},
+        {"+12", "12", false},
+        {"\" 300\"", "300", false},
+        {"12abc", "12", false},
+        {"abc", "0", false},
+        {"", "0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        folder.write("sys/config/system/dev_007.ini",
+                     std::string("[Database]\r\nDatabaseSize_2=") + c.value + "\r\n");
+        debug_capture capture;
+        EXPECT_EQ(parent("call=getDatabaseSize|7|2"), c.answer);
+        const std::string file = folder.path().string() + "\\sys\\config\\system\\dev_007.ini";
+        EXPECT_EQ(capture.lines(),
+                  c.saysTooLarge
+                      ? texts{"getDatabaseSize - DatabaseSize_2 of " + file + " is " + c.value +
+                              ", more than the largest database; using 65536\n"}
+                      : texts{});
+    }
+}
+
 TEST_F(ScriptHelperConfiguration, SettingsComeFromTheXmlFiles) {
     folder.write("sys/config/system/object_settings.xml",
                  "<object_settings><object id=\"PathStrip\">"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>  // for rename
 #include <cstring>
 #include <filesystem>
@@ -17,13 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/debug_output.h"
+#include "platform/win32/ini_lines.h"
 #include "platform/win32/path_mapping.h"
 #include "platform/win32/whole_file.h"
 
 namespace {
 
-// One line of a profile file: its text without the line end, and the line end itself ("\n",
-// "\r\n" or "" for a last line without one), so that a rewrite gives back the same bytes.
+// One line of a profile file: its text without the line end, and the line end itself, so that a
+// rewrite gives back the same bytes. The end points into the file's contents or is a literal.
 struct profile_line {
     std::string text;
     std::string_view end;
@@ -40,14 +41,6 @@ struct line_meaning {
     std::size_t valueStart = 0;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // ASCII only: ini names are ASCII, and bytes above 127 must compare as they are.
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -59,43 +52,32 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 line_meaning meaningOf(std::string_view line) {
     line_meaning meaning;
-    const std::string_view trimmed = trimBlanks(line);
+    const std::string_view trimmed = trimIniBlanks(line);
     if (trimmed.empty() || trimmed.front() == ';') return meaning;
     if (trimmed.front() == '[') {
         const std::size_t close = trimmed.find(']');
         if (close != std::string_view::npos) {
             meaning.kind = line_kind::section;
-            meaning.name = trimBlanks(trimmed.substr(1, close - 1));
+            meaning.name = trimIniBlanks(trimmed.substr(1, close - 1));
             return meaning;
         }
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return meaning;
     meaning.kind = line_kind::key;
-    meaning.name = trimBlanks(line.substr(0, equals));
+    meaning.name = trimIniBlanks(line.substr(0, equals));
     std::size_t start = equals + 1;
-    while (start < line.size() && isBlank(line[start])) ++start;
+    while (start < line.size() && isIniBlank(line[start])) ++start;
     meaning.valueStart = start;
-    meaning.value = trimBlanks(line.substr(start));
+    meaning.value = trimIniBlanks(line.substr(start));
     return meaning;
 }
 
 std::vector<profile_line> splitLines(std::string_view contents) {
     std::vector<profile_line> lines;
     while (!contents.empty()) {
-        const std::size_t newline = contents.find('\n');
-        if (newline == std::string_view::npos) {
-            lines.push_back({std::string(contents), ""});
-            break;
-        }
-        std::string_view text = contents.substr(0, newline);
-        std::string_view end = "\n";
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
-            end = "\r\n";
-        }
-        lines.push_back({std::string(text), end});
-        contents.remove_prefix(newline + 1);
+        const ini_line line = takeIniLine(contents);
+        lines.push_back({std::string(line.text), line.end});
     }
     return lines;
 }
@@ -131,10 +113,7 @@ std::optional<std::string> findValue(const char* section, const char* key, const
             sectionSeen = inSection;
         } else if (inSection && meaning.kind == line_kind::key &&
                    equalsIgnoringCase(meaning.name, key)) {
-            std::string_view value = meaning.value;
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
-            }
+            const std::string_view value = iniValue(meaning.value);
             // A zero byte would end the caller's text early; the count must match what it sees.
             return std::string(value.substr(0, value.find('\0')));
         }
@@ -153,25 +132,46 @@ bool breaksStructure(std::string_view section, std::string_view key, std::string
            value.find_first_of(kLineEnds) != std::string_view::npos;
 }
 
-// Inserts a line before position. A line added after a last line without a line end takes that
-// place: the file still ends without one.
-void insertLine(std::vector<profile_line>& lines, std::size_t position, std::string text,
-                std::string_view lineEnd) {
-    if (position == lines.size() && !lines.empty() && lines.back().end.empty()) {
-        lines.back().end = lineEnd;
-        lines.push_back({std::move(text), ""});
-        return;
+// Why section, key and value cannot be written so that the section and the key read back as
+// themselves; nothing when they can. Values are written as given, and read back trimmed.
+std::optional<std::string> whyUnwritable(std::string_view section, std::string_view key,
+                                         std::string_view value) {
+    if (breaksStructure(section, key, value)) {
+        return "a line end, or \"=\" in the key or \"]\" in the section, would change the file's "
+               "structure";
     }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position),
-                 profile_line{std::move(text), lineEnd});
+    const auto quoted = [](std::string_view text) { return "\"" + std::string(text) + "\""; };
+    if (trimIniBlanks(section) != section) {
+        return "section " + quoted(section) + " has blanks at an end, which reading drops";
+    }
+    if (trimIniBlanks(key) != key) {
+        return "key " + quoted(key) + " has blanks at an end, which reading drops";
+    }
+    // The whole line decides: "[t" with the value "x]" reads as a header too.
+    switch (meaningOf(std::string(key) + "=" + std::string(value)).kind) {
+        case line_kind::key:
+            return std::nullopt;
+        case line_kind::section:
+            return "key " + quoted(key) + " would read back as a section header";
+        case line_kind::other:
+            break;
+    }
+    return "key " + quoted(key) + " would read back as a comment";
+}
+
+// Ends the last line when it has no line end, so that a line can follow it.
+void endLastLine(std::vector<profile_line>& lines, std::string_view lineEnd) {
+    if (!lines.empty() && lines.back().end.empty()) lines.back().end = lineEnd;
 }
 
 std::string withValueSet(std::string_view contents, std::string_view section, std::string_view key,
                          std::string_view value) {
     std::vector<profile_line> lines = splitLines(contents);
-    // New lines follow the file's own line ends.
-    const std::string_view lineEnd =
-        !lines.empty() && lines.front().end == "\r\n" ? std::string_view("\r\n") : "\n";
+    // New lines follow the file's own line ends; a file without any gets those of Windows.
+    std::string_view lineEnd = "\r\n";
+    const auto ended = std::find_if(lines.begin(), lines.end(),
+                                    [](const profile_line& line) { return !line.end.empty(); });
+    if (ended != lines.end()) lineEnd = ended->end;
     const std::string keyLine = std::string(key) + "=" + std::string(value);
 
     std::optional<std::size_t> header;
@@ -182,8 +182,9 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
         }
     }
     if (!header) {
-        insertLine(lines, lines.size(), "[" + std::string(section) + "]", lineEnd);
-        insertLine(lines, lines.size(), keyLine, lineEnd);
+        endLastLine(lines, lineEnd);
+        lines.push_back({"[" + std::string(section) + "]", lineEnd});
+        lines.push_back({keyLine, lineEnd});
     } else {
         std::size_t insertAt = *header + 1;
         bool replaced = false;
@@ -199,7 +200,11 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
             }
             insertAt = i + 1;
         }
-        if (!replaced) insertLine(lines, insertAt, keyLine, lineEnd);
+        if (!replaced) {
+            if (insertAt == lines.size()) endLastLine(lines, lineEnd);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                         profile_line{keyLine, lineEnd});
+        }
     }
 
     std::string result;
@@ -262,8 +267,12 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key,
                                       const char* fileName) {
     if (buffer == nullptr || size == 0) return 0;
     const std::optional<std::string> value = findValue(section, key, fileName);
-    const std::string_view text =
-        value ? std::string_view(*value) : std::string_view(defaultValue ? defaultValue : "");
+    std::string_view text = value ? std::string_view(*value) : std::string_view("");
+    if (!value && defaultValue != nullptr) {
+        // Windows drops the default's trailing blanks, not its leading ones.
+        text = defaultValue;
+        while (!text.empty() && isIniBlank(text.back())) text.remove_suffix(1);
+    }
     const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
@@ -275,23 +284,27 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
     const std::optional<std::string> value = findValue(section, key, fileName);
     if (!value) return static_cast<unsigned>(defaultValue);
     std::string_view digits = *value;
-    while (!digits.empty() && isBlank(digits.front())) digits.remove_prefix(1);
-    unsigned number = 0;
+    while (!digits.empty() && isIniBlank(digits.front())) digits.remove_prefix(1);
+    const bool isNegative = digits.starts_with('-');
+    if (isNegative || digits.starts_with('+')) digits.remove_prefix(1);
+    // Kept to 32 bits as Windows keeps it: the digits wrap, and a minus sign negates the result,
+    // so "-1" is 4294967295 and a caller that keeps an int sees -1.
+    std::uint32_t number = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') break;
-        const unsigned digit = static_cast<unsigned>(c - '0');
-        // Held at INT_MAX, so callers that keep the result in an int never see a digit string
-        // turn negative.
-        if (number > (INT_MAX - digit) / 10) return INT_MAX;
-        number = number * 10 + digit;
+        number = number * 10u + static_cast<std::uint32_t>(c - '0');
     }
-    return number;
+    return isNegative ? 0u - number : number;
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName) {
     if (section == nullptr || key == nullptr || value == nullptr || fileName == nullptr ||
-        *fileName == '\0' || breaksStructure(section, key, value)) {
+        *fileName == '\0') {
+        return false;
+    }
+    if (const std::optional<std::string> reason = whyUnwritable(section, key, value)) {
+        OutputDebugStringA(("WritePrivateProfileString - not written: " + *reason + "\n").c_str());
         return false;
     }
     std::filesystem::path path = profilePath(fileName);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/strings/device_ini.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/ini_lines.h"
 #include "platform/win32/path_mapping.h"
 #include "platform/win32/private_profile.h"
 #include "platform/win32/whole_file.h"
@@ -23,27 +25,17 @@ constexpr std::size_t kShortestHeader = 11;
 const orvo_string kNoPortName = "---";
 const orvo_string kNoOtherName = "!!!";
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 orvo_string toText(std::string_view text) {
     return orvo_string(text.data(), static_cast<int>(text.size()));
 }
 
-// Takes the next line off contents as the line reader sees it: cut at the first CR and at a zero
-// byte, and at most kMaxLineLength characters. The rest of an over-long line is passed over rather
-// than read as a line of its own, where it could pose as an entry or a header.
+// Takes the next line off contents as the line reader sees it: a line of the profile functions
+// (ini_lines.h), cut at a zero byte and at most kMaxLineLength characters. The rest of an
+// over-long line is passed over rather than read as a line of its own, where it could pose as an
+// entry or a header.
 std::string_view takeLine(std::string_view& contents) {
-    const std::size_t newline = contents.find('\n');
-    std::string_view line = contents.substr(0, newline);
-    contents.remove_prefix(newline == std::string_view::npos ? contents.size() : newline + 1);
-    line = line.substr(0, kMaxLineLength);
-    return line.substr(0, line.find_first_of(std::string_view("\r\0", 2)));
+    const std::string_view line = takeIniLine(contents).text.substr(0, kMaxLineLength);
+    return line.substr(0, line.find('\0'));
 }
 
 // The number text starts with, after blanks; nothing when it starts with no digit (a sign
@@ -61,21 +53,12 @@ bool opensSection(std::string_view line) {
            line.find(']', kShortestHeader) != std::string_view::npos;
 }
 
-// One pair of double quotes around the whole (trimmed) value is not part of the name.
-std::string_view unquoted(std::string_view value) {
-    value = trimBlanks(value);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
-    }
-    return value;
-}
-
 // Quoted when blanks at either end would be trimmed on reading, and when the name itself is
 // wrapped in quotes, which reading would take off.
 orvo_string valueForFile(const orvo_string& name) {
     const std::string& text = name.str();
     const bool needsQuotes =
-        !text.empty() && (isBlank(text.front()) || isBlank(text.back()) ||
+        !text.empty() && (isIniBlank(text.front()) || isIniBlank(text.back()) ||
                           (text.size() >= 2 && text.front() == '"' && text.back() == '"'));
     return needsQuotes ? "\"" + name + "\"" : name;
 }
@@ -108,8 +91,23 @@ bool database::writeName(unsigned index, const orvo_string& name) {
     if (index == 0 || m_path.isEmpty()) return false;
     const orvo_string key(index, '0', 4);
     const orvo_string value = valueForFile(name);
-    // A longer line would read back cut short.
-    if (static_cast<std::size_t>(key.length() + 1 + value.length()) > kMaxLineLength) return false;
+    const char* refusal = nullptr;
+    // The reader takes no index or section number above INT_MAX, and ends a name at a zero byte.
+    if (index > INT_MAX) {
+        refusal = "index above 2147483647";
+    } else if (m_number > INT_MAX) {
+        refusal = "database number above 2147483647";
+    } else if (name.str().find('\0') != std::string::npos) {
+        refusal = "zero byte in the name";
+    } else if (static_cast<std::size_t>(key.length() + 1 + value.length()) > kMaxLineLength) {
+        refusal = "line longer than 259 characters";  // it would read back cut short
+    }
+    if (refusal != nullptr) {
+        OutputDebugStringA(("database::writeName - index " + orvo_string(index) +
+                            " not written to " + m_path + ": " + refusal + "\n")
+                               .c_str());
+        return false;
+    }
     const orvo_string section = "Database_" + orvo_string(m_number);
     if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), m_path.c_str())) {
         return false;
@@ -119,9 +117,11 @@ bool database::writeName(unsigned index, const orvo_string& name) {
 }
 
 void database::load(const orvo_string& configDirectory) {
-    const orvo_string ini = configDirectory + "\\dev_" + orvo_string(m_device, '0', 3) + ".ini";
+    const orvo_string ini = deviceIniPath(configDirectory, m_device);
     const orvo_string sizeKey = "DatabaseSize_" + orvo_string(m_number);
-    m_size = GetPrivateProfileInt("Database", sizeKey.c_str(), 0, ini.c_str());
+    // Kept as an int, as Windows callers keep it: "-1" reads as 4294967295, which is -1 there.
+    const unsigned size = GetPrivateProfileInt("Database", sizeKey.c_str(), 0, ini.c_str());
+    m_size = size > INT_MAX ? 0 : size;
 
     const orvo_string fileKey = "DatabaseFile_" + orvo_string(m_number);
     const orvo_string defaultFile =
@@ -159,6 +159,6 @@ void database::readEntries(std::string_view contents) {
         if (!index || *index == 0) continue;
         // The first entry for an index wins; files are mostly in index order, so the hint is
         // usually right.
-        m_names.try_emplace(m_names.end(), *index, toText(unquoted(line.substr(equals + 1))));
+        m_names.try_emplace(m_names.end(), *index, toText(iniValue(line.substr(equals + 1))));
     }
 }

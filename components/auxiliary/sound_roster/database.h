@@ -17,7 +17,8 @@ public:
     // empty file, leaves the database empty and writes one debug line. Host thread only.
     database(unsigned device, unsigned number, const orvo_string& configDirectory);
 
-    // DatabaseSize_<number> of the device ini; 0 when it is missing.
+    // DatabaseSize_<number> of the device ini as GetPrivateProfileInt reads it; 0 when it is
+    // missing or negative (above INT_MAX, as a Windows caller keeping an int would see it).
     unsigned size() const { return m_size; }
     // The data file in Windows form; empty when the ini names none.
     const orvo_string& path() const { return m_path; }
@@ -33,9 +34,10 @@ public:
     void updateName(unsigned index, const orvo_string& name);
     // Writes name as key "%04u" of section "Database_<number>" of the data file, in double quotes
     // when reading would otherwise change it (a blank at either end, or quotes around it), and
-    // then updates memory. False, with nothing changed, for index 0, without a data file, for a
-    // name the file cannot hold (a line end, or a line longer than a reader takes), or when the
-    // file cannot be written.
+    // then updates memory. False, with nothing changed, for index 0, without a data file, or when
+    // the file cannot be written; false with one debug line for what would not read back the
+    // same: an index or database number above INT_MAX, a name with a line end or a zero byte, or
+    // a line longer than a reader takes.
     bool writeName(unsigned index, const orvo_string& name);
 
 private:

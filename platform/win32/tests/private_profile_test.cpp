@@ -2,7 +2,6 @@
 
 #include <unistd.h>  // for geteuid
 
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/debug_output.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
@@ -132,13 +132,14 @@ TEST_F(PrivateProfile, ReadsLeadingDigitsAsTheInteger) {
     folder.write("c/test.ini",
                  "[s]\nplain=42\nsuffix=12abc\nletters=abc\nempty=\nquoted=\" 9\"\nminus=-5\n"
                  "huge=99999999999\n");
+    // Kept to 32 bits as on Windows: -5 is 2^32 - 5, and 99999999999 is taken modulo 2^32.
     struct int_case {
         const char* key;
         unsigned expected;
     };
     constexpr int_case cases[] = {
-        {"plain", 42}, {"suffix", 12}, {"letters", 0},    {"empty", 0},
-        {"quoted", 9}, {"minus", 0},   {"huge", INT_MAX}, {"missing", 77},
+        {"plain", 42}, {"suffix", 12},         {"letters", 0},        {"empty", 0},
+        {"quoted", 9}, {"minus", 4294967291u}, {"huge", 1215752191u}, {"missing", 77},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -157,13 +158,10 @@ struct write_case {
 };
 
 const write_case kWriteCases[] = {
-    {"creates the file", "", "s", "k", "v", "[s]\nk=v\n"},
     {"appends a section", "[a]\nx=1\n", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n"},
-    {"appends a section without a final line end", "[a]\nx=1", "b", "k", "v", "[a]\nx=1\n[b]\nk=v"},
     {"adds a key after the last key", "[a]\nx=1\n; note\ny=2\n\n\n[b]\nz=3\n", "A", "k", "v",
      "[a]\nx=1\n; note\ny=2\nk=v\n\n\n[b]\nz=3\n"},
     {"adds a key to an empty section", "[a]\n\n[b]\n", "a", "k", "v", "[a]\nk=v\n\n[b]\n"},
-    {"adds a key after a header without a line end", "[a]", "a", "k", "v", "[a]\nk=v"},
     {"keeps crlf line ends", "[a]\r\nx=1\r\n", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n"},
     {"replaces a value keeping the key",
      "[a]\r\nOther = 1\r\n  MyKey = \"old\"  \r\n[b]\r\nmykey=2", "A", "mykey", "new",
@@ -187,6 +185,133 @@ TEST_F(PrivateProfile, WriteChangesOnlyTheLineItMust) {
         EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "c:\\test.ini"));
         EXPECT_EQ(folder.read("c/test.ini"), c.after);
         EXPECT_EQ(driveFiles(), std::vector<std::string>{"test.ini"});
+    }
+}
+
+enum class profile_call { getInt, getString, write };
+
+// One call on c:\test.ini, as Windows answers it.
+struct windows_case {
+    const char* what;
+    std::string before;  // the file's bytes; empty: no file
+    profile_call call;
+    const char* section;
+    const char* key;
+    const char* text;    // getString: the default; write: the value
+    int defaultValue;    // getInt
+    const char* result;  // getInt: the number; getString: the text; write: "true"
+    std::string after;   // write: the file's bytes after the call; reads change nothing
+};
+
+const windows_case kWindowsCases[] = {
+    {"-1 with default -1", "[s]\r\nk=-1\r\n", profile_call::getInt, "s", "k", "", -1, "4294967295",
+     ""},
+    {"-1 with default 1", "[s]\r\nk=-1\r\n", profile_call::getInt, "s", "k", "", 1, "4294967295",
+     ""},
+    {"+1", "[s]\r\nk=+1\r\n", profile_call::getInt, "s", "k", "", 5, "1", ""},
+    {"2^32", "[s]\r\nk=4294967296\r\n", profile_call::getInt, "s", "k", "", 5, "0", ""},
+    {"2^32 + 1", "[s]\r\nk=4294967297\r\n", profile_call::getInt, "s", "k", "", 5, "1", ""},
+    {"-(2^32 + 1)", "[s]\r\nk=-4294967297\r\n", profile_call::getInt, "s", "k", "", 5, "4294967295",
+     ""},
+    {"digits up to a letter", "[s]\r\nk=42A94967297\r\n", profile_call::getInt, "s", "k", "", 5,
+     "42", ""},
+    {"a letter first", "[s]\r\nk=B4294967297\r\n", profile_call::getInt, "s", "k", "", 5, "0", ""},
+    {"default with trailing blanks", "[s]\r\nk=1\r\n", profile_call::getString, "s", "missing",
+     "default  ", 0, "default", ""},
+    {"default with inner and trailing blanks", "[s]\r\nk=1\r\n", profile_call::getString, "s",
+     "missing", "one two  ", 0, "one two", ""},
+    {"default of a missing file", "", profile_call::getString, "s", "k", " lead\t", 0, " lead", ""},
+    {"CR alone ends a line", "[Sec]\rKey=\"quoted\"\rOther=2\r", profile_call::getString, "SEC",
+     "key", "", 0, "quoted", ""},
+    {"CR alone before the next section", "[a]\rk=1\r[Sec]\r  Name = \" v \" \r",
+     profile_call::getString, "sec", "NAME", "", 0, " v ", ""},
+    {"CR alone for a number", "[a]\rk=1\r[Sec]\rCount = 12\r", profile_call::getInt, "sec", "count",
+     "", 5, "12", ""},
+    {"a write creates the file", "", profile_call::write, "s", "k", "v", 0, "true",
+     "[s]\r\nk=v\r\n"},
+    {"a section after a last line without a line end", "[a]\r\nx=1", profile_call::write, "b", "k",
+     "v", 0, "true", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+    {"a key after a last line without a line end", "[a]\r\nx=1", profile_call::write, "a", "k", "v",
+     0, "true", "[a]\r\nx=1\r\nk=v\r\n"},
+    {"a key after a header without a line end", "[a]", profile_call::write, "a", "k", "v", 0,
+     "true", "[a]\r\nk=v\r\n"},
+    {"an LF file keeps LF", "[a]\nx=1", profile_call::write, "b", "k", "v", 0, "true",
+     "[a]\nx=1\n[b]\nk=v\n"},
+    {"a CR file keeps CR", "[a]\rx=1\r\r[b]\ry=2", profile_call::write, "a", "k", "v", 0, "true",
+     "[a]\rx=1\rk=v\r\r[b]\ry=2"},
+    {"a value replaced in a CR file", "[a]\rX = 1 \ry=2\r", profile_call::write, "A", "x", "3", 0,
+     "true", "[a]\rX = 3\ry=2\r"},
+};
+
+TEST_F(PrivateProfile, ReadsAndWritesAsWindowsDoes) {
+    for (const auto& c : kWindowsCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.path() / "c" / "test.ini");
+        if (c.before.empty()) {
+            std::filesystem::create_directories(folder.path() / "c");
+        } else {
+            folder.write("c/test.ini", c.before);
+        }
+        switch (c.call) {
+            case profile_call::getInt:
+                EXPECT_EQ(std::to_string(GetPrivateProfileInt(c.section, c.key, c.defaultValue,
+                                                              "c:\\test.ini")),
+                          c.result);
+                break;
+            case profile_call::getString:
+                EXPECT_EQ(read(c.section, c.key, c.text), c.result);
+                break;
+            case profile_call::write:
+                EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.text, "c:\\test.ini"),
+                          c.result == "true"s);
+                break;
+        }
+        EXPECT_EQ(folder.read("c/test.ini"), c.call == profile_call::write ? c.after : c.before);
+    }
+}
+
+// A name the writer takes reads back as itself; one that would read back as something else is
+// refused with one debug line, and the file stays as it was.
+TEST_F(PrivateProfile, WritesOnlyNamesThatReadBack) {
+    struct name_case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* refusal;  // null: written and read back
+    };
+    constexpr name_case cases[] = {
+        {"a[b", "k;", "v", nullptr},
+        {";s", "[t", "v", nullptr},  // a header needs its "]"
+        {"in side", "in side", "", nullptr},
+        {"", "", "empty names", nullptr},
+        {" s", "k", "v", "section \" s\" has blanks at an end, which reading drops"},
+        {"s\t", "k", "v", "section \"s\t\" has blanks at an end, which reading drops"},
+        {"s", "k ", "v", "key \"k \" has blanks at an end, which reading drops"},
+        {"s", "\tk", "v", "key \"\tk\" has blanks at an end, which reading drops"},
+        {"s", ";k", "v", "key \";k\" would read back as a comment"},
+        {"s", "[t]", "v", "key \"[t]\" would read back as a section header"},
+        {"s", "[t", "x]", "key \"[t\" would read back as a section header"},
+        {"s", "k", "1\r\n[t]",
+         "a line end, or \"=\" in the key or \"]\" in the section, would change the file's "
+         "structure"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        const std::string before = "[s]\r\nx=1\r\n";
+        folder.write("c/test.ini", before);
+        debug_capture capture;
+        EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.value, "c:\\test.ini"),
+                  c.refusal == nullptr);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(read(c.section, c.key, "<default>"), c.value);
+            EXPECT_EQ(read("s", "x", "<default>"), "1");
+            EXPECT_TRUE(capture.lines().empty());
+        } else {
+            EXPECT_EQ(folder.read("c/test.ini"), before);
+            EXPECT_EQ(capture.lines(),
+                      std::vector<std::string>{"WritePrivateProfileString - not written: "s +
+                                               c.refusal + "\n"});
+        }
     }
 }
 
@@ -261,7 +386,7 @@ TEST_F(PrivateProfile, BareFileNameLivesInTheWindowsDirectory) {
         scoped_env windir("WINDIR", (folder.path() / "win").string());
         std::filesystem::create_directories(folder.path() / "win");
         EXPECT_TRUE(WritePrivateProfileString("s", "k", "in windir", "orvo.ini"));
-        EXPECT_EQ(folder.read("win/orvo.ini"), "[s]\nk=in windir\n");
+        EXPECT_EQ(folder.read("win/orvo.ini"), "[s]\r\nk=in windir\r\n");
         EXPECT_EQ(read("s", "k", "", "orvo.ini"), "in windir");
     }
     scoped_env noWindir("WINDIR", nullptr);

@@ -75,6 +75,10 @@ TEST_F(Database, ReadsTheEntriesOfItsOwnSection) {
         {"line ends",
          "[Database_1]\r\n0001=crlf\r\n0002=cut\rafter\n0003=no final line end",
          {{1, "crlf"}, {2, "cut"}, {3, "no final line end"}}},
+        // As the profile functions read it, which write the file.
+        {"a lone CR ends a line",
+         "[Database_1]\r0001=cr\r  0002 = \" two \" \r[Database_2]\r0003=other",
+         {{1, "cr"}, {2, " two "}}},
         {"header shapes",
          "[Database_1]\n0001=one\n[Database_]\n0002=one\n[Database_1\n0003=one\n[database_2]\n"
          "0004=one\n[Other]\n0005=one\n[Database_x]\n0006=none\n[Database_01]\n0007=one\n"
@@ -130,6 +134,22 @@ TEST_F(Database, TheDeviceIniGivesSizeAndFile) {
     EXPECT_EQ(names.path().str(), configDirectory() + "\\ports.txt");
     expectEntries(names, {{5, "from the named file"}});
     EXPECT_TRUE(capture.lines().empty());
+}
+
+// GetPrivateProfileInt reads the size as Windows does; a size that is negative to a caller keeping
+// an int (as Windows callers keep it) is no size at all.
+TEST_F(Database, SizeIsReadAsWindowsReadsItAndIsNeverNegative) {
+    const std::pair<const char*, unsigned> cases[] = {
+        {"DatabaseSize_1=4096", 4096},    {"DatabaseSize_1=-1", 0},
+        {"DatabaseSize_1=+12", 12},       {"DatabaseSize_1=4294967297", 1},
+        {"DatabaseSize_1=2147483648", 0}, {"DatabaseSize_1=2147483647", 2147483647},
+        {"DatabaseSize_1=many", 0},       {"Other=1", 0},
+    };
+    for (const auto& [line, expected] : cases) {
+        SCOPED_TRACE(line);
+        write("dev_012.ini", "[Database]\r\n"s + line + "\r\n");
+        EXPECT_EQ(open(1).size(), expected);
+    }
 }
 
 TEST_F(Database, MissingFilesLeaveItEmptyWithOneDebugLine) {
@@ -215,29 +235,60 @@ TEST_F(Database, WritingReplacesTheEntryAndCreatesAMissingFile) {
 
     database fresh = open(2);
     ASSERT_TRUE(fresh.writeName(10000, "FIVE DIGITS"));
-    EXPECT_EQ(read("dev_012.db0002"), "[Database_2]\n10000=FIVE DIGITS\n");
+    EXPECT_EQ(read("dev_012.db0002"), "[Database_2]\r\n10000=FIVE DIGITS\r\n");
 }
 
 TEST_F(Database, RefusesToWriteWhatTheFileCannotHold) {
     const std::string contents = "[Database_1]\n0001=first\n";
     write("dev_012.db0001", contents);
     database names = open(1);
-    const std::pair<unsigned, std::string> cases[] = {
-        {0, "index zero"},
-        {2, "two\nlines"},
-        {2, "carriage\rreturn"},
-        {2, std::string(255, 'x')},  // with "0002=" one character over the line limit
+    const std::string path = configDirectory() + "\\dev_012.db0001";
+    struct refusal_case {
+        unsigned index;
+        std::string name;
+        std::string debugLine;  // empty: refused without one
     };
-    for (const auto& [index, name] : cases) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(names.writeName(index, name));
-        EXPECT_EQ(names.getName(index), "---");
+    const std::string lineEnd =
+        "WritePrivateProfileString - not written: a line end, or \"=\" in the key or \"]\" in the "
+        "section, would change the file's structure\n";
+    const refusal_case cases[] = {
+        {0, "index zero", ""},
+        {2, "two\nlines", lineEnd},
+        {2, "carriage\rreturn", lineEnd},
+        {2, "zero\0byte"s,
+         "database::writeName - index 2 not written to " + path + ": zero byte in the name\n"},
+        // with "0002=" one character over the line limit
+        {2, std::string(255, 'x'),
+         "database::writeName - index 2 not written to " + path +
+             ": line longer than 259 characters\n"},
+        // Written as "2147483648", it would never be read back.
+        {2147483648u, "too far",
+         "database::writeName - index 2147483648 not written to " + path +
+             ": index above 2147483647\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug_capture capture;
+        EXPECT_FALSE(names.writeName(c.index, c.name));
+        EXPECT_EQ(names.getName(c.index), "---");
+        EXPECT_EQ(capture.lines(), c.debugLine.empty() ? texts{} : texts{c.debugLine});
     }
     EXPECT_EQ(read("dev_012.db0001"), contents);
     EXPECT_TRUE(names.writeName(2, std::string(254, 'x')));
+    EXPECT_TRUE(names.writeName(2147483647u, "the last index the reader takes"));
+    EXPECT_EQ(open(1).getName(2147483647u), "the last index the reader takes");
 
     write("dev_012.ini", "[Database]\nDatabaseFile_3=\n");
     EXPECT_FALSE(open(3).writeName(1, "no file to write to"));
+
+    // Its section, "[Database_2147483648]", would never be read back either.
+    database beyond(12, 2147483648u, configDirectory());
+    debug_capture capture;
+    EXPECT_FALSE(beyond.writeName(1, "too far"));
+    EXPECT_EQ(capture.lines(),
+              texts{"database::writeName - index 1 not written to " + configDirectory() +
+                    "\\dev_012.db2147483648: database number above 2147483647\n"});
+    EXPECT_EQ(read("dev_012.db2147483648"), "");
 }
 
 TEST(DatabaseMgr, FindsTheConfigurationDirectory) {

@@ -1,5 +1,6 @@
 #include "components/router/matrixRoster/matrixRoster.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -82,6 +83,35 @@ TEST_F(MatrixRoster, ListIsFilledOnceRouterAndDatabaseAreKnown) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parent(c.text), "<null>");
         EXPECT_EQ(sent(), c.expected);
+    }
+}
+
+// A size the device file cannot mean (too large for an int, or negative) fills at most the
+// largest database, and none at all for a negative one.
+TEST_F(MatrixRoster, SizeFromTheFileIsNeverTrustedPastTheLargestDatabase) {
+    struct size_case {
+        const char* size;
+        std::ptrdiff_t rows;
+        texts last;  // the last two commands
+    };
+    const size_case cases[] = {
+        {"99999999999", 65536, {"RN 12 0 65536", "TP 'add=' '1' 'Listbox'"}},
+        {"-1", 0, {"RU 12", "RR 12 4094 4094"}},
+    };
+    parent("database=0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        folder.write("dev_012.ini", std::string("[Database]\r\nDatabaseSize_0=") + c.size + "\r\n");
+        parent("instance=rtr_b");
+        host.clearCommands();
+        parent("instance=rtr_main");
+        const texts commands = sent();
+        EXPECT_EQ(std::count_if(
+                      commands.begin(), commands.end(),
+                      [](const std::string& command) { return command.starts_with("TP 'add="); }),
+                  c.rows);
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_EQ(texts(commands.end() - 2, commands.end()), c.last);
     }
 }
 

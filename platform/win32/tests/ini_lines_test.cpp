@@ -1,0 +1,40 @@
+#include "platform/win32/ini_lines.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct split_case {
+    const char* contents;
+    std::vector<std::string> lines;  // each line's text followed by "|" and its line end
+};
+
+const split_case kSplitCases[] = {
+    {"", {}},
+    {"a", {"a|"}},
+    {"a\nb\r\nc\rd", {"a|\n", "b|\r\n", "c|\r", "d|"}},
+    {"a\r\r\nb", {"a|\r", "|\r\n", "b|"}},  // only CR LF together is one line end
+    {"a\n\rb\r", {"a|\n", "|\r", "b|\r"}},
+    {"\n\n", {"|\n", "|\n"}},
+};
+
+TEST(IniLines, EveryLineEndEndsALineAndTheBytesComeBack) {
+    for (const auto& c : kSplitCases) {
+        SCOPED_TRACE(c.contents);
+        std::string_view contents = c.contents;
+        std::vector<std::string> lines;
+        std::string joined;
+        while (!contents.empty()) {
+            const ini_line line = takeIniLine(contents);
+            lines.push_back(std::string(line.text) + "|" + std::string(line.end));
+            joined += std::string(line.text) + std::string(line.end);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(joined, c.contents);
+    }
+}
+
+}  // namespace
