@@ -1,47 +1,45 @@
 #include "components/auxiliary/clone_apply/clone_apply.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 
 namespace {
 
-using texts = std::vector<std::string>;
+// What a paste ends with: the copy button back to its caption, paste disabled, the mapping handed
+// to the parent.
+texts pasted(const std::string& mapping) {
+    return {"TP 'text=Copy' '1' 'copy'", "TP 'statesheet=enum_deselected' '1' 'copy'",
+            "CD '1' 'paste'", "HN 'paste=" + mapping + "'"};
+}
 
 // The copy and paste helper on a scripted host whose instance "map" is device 5.
-class CloneApply : public ::testing::Test {
+class CloneApply : public component_test {
 protected:
-    void SetUp() override {
+    CloneApply() : component_test(ORVO_CLONE_APPLY) {
         host.answerInstance("map", "5 0");
-        probe = std::make_unique<loaded_component>(ORVO_CLONE_APPLY, &host);
+        load();
     }
 
     // Sends each parent text in turn and gives the commands they caused.
     texts sendParent(const texts& parentTexts) {
-        host.clearCommands();
-        for (const std::string& text : parentTexts) probe->parent(text.c_str());
-        return host.commands();
+        forgetSent();
+        for (const std::string& text : parentTexts) parent(text);
+        return sent();
     }
-
-    scripted_host host;
-    std::unique_ptr<loaded_component> probe;
 };
 
 TEST_F(CloneApply, ShowsItsPanelWithPasteDisabled) {
-    EXPECT_EQ(host.commands(), (texts{"PS '1' 'clone_apply.orvo_ui'", "CD '1' 'paste'"}));
+    EXPECT_EQ(sent(), (texts{"PS '1' 'clone_apply.orvo_ui'", "CD '1' 'paste'"}));
 }
 
 TEST_F(CloneApply, ReturnGivesTheMappingDatabaseSettings) {
-    EXPECT_EQ(probe->parent("return=all"), "Mapping_DB_Number=8\nMapping_DB_Offset=0");
+    EXPECT_EQ(parent("return=all"), "Mapping_DB_Number=8\nMapping_DB_Offset=0");
     sendParent({"Mapping_DB_Number=12", "Mapping_DB_Offset=100"});
-    EXPECT_EQ(probe->parent("return=all"), "Mapping_DB_Number=12\nMapping_DB_Offset=100");
-    EXPECT_EQ(probe->parent("index=3"), std::nullopt);
+    EXPECT_EQ(parent("return=all"), "Mapping_DB_Number=12\nMapping_DB_Offset=100");
+    EXPECT_EQ(parent("index=3"), "<null>");
 }
 
 TEST_F(CloneApply, OnlyChangedSettingsStartTheCheckTimer) {
@@ -80,30 +78,28 @@ TEST_F(CloneApply, TimerEnablesCopyOnlyWithAUsableDeviceAndDatabase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.settings));
-        probe = std::make_unique<loaded_component>(ORVO_CLONE_APPLY, &host);
+        load();
         sendParent(c.settings);
-        host.clearCommands();
-        probe->timer(1);
-        EXPECT_EQ(host.commands(), (texts{"ET 1", c.sent}));
+        timer(1);
+        EXPECT_EQ(sent(), (texts{"ET 1", c.sent}));
     }
-    host.clearCommands();
-    probe->timer(2);
-    EXPECT_TRUE(host.commands().empty());
+    timer(2);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(CloneApply, CopyBeforeAnyIndexOnlyDisablesPaste) {
     sendParent({"instance=map"});
-    host.clearCommands();
-    debug_capture capture;
-    probe->button("1", "copy", "released");
-    probe->button("1", "paste", "released");
-    EXPECT_EQ(host.commands(), texts{"CD '1' 'paste'"});
-    EXPECT_TRUE(capture.lines().empty());
+    forgetDebug();
+    press("1", "copy");
+    press("1", "paste");
+    EXPECT_EQ(sent(), texts{"CD '1' 'paste'"});
+    EXPECT_TRUE(debugLines().empty());
 }
 
 TEST_F(CloneApply, PasteReadsTheCopiedPageAtTheOffsetAndHandsItToTheParent) {
     struct paste_case {
-        texts settings;
+        texts settings;   // before the copy
+        texts afterCopy;  // between the copy and the paste
         int database;
         int entry;
         const char* mapping;  // null: the host has no such entry
@@ -112,65 +108,74 @@ TEST_F(CloneApply, PasteReadsTheCopiedPageAtTheOffsetAndHandsItToTheParent) {
     };
     const paste_case cases[] = {
         {{"index=0"},
+         {},
          8,
          0,
          "a,b,c",
          "0",
          "clone_apply::pagePaste() iDevice:5  iMapDB:8 iMapOffset:0 + m_copyPageIndex:0"},
         {{"Mapping_DB_Offset=10", "index=3"},
+         {},
          8,
          13,
          "x,,y",
          "3",
          "clone_apply::pagePaste() iDevice:5  iMapDB:8 iMapOffset:10 + m_copyPageIndex:3"},
         {{"Mapping_DB_Number=12", "Mapping_DB_Offset=10", "index=3"},
+         {},
          12,
          13,
          nullptr,
          "3",
          "clone_apply::pagePaste() iDevice:5  iMapDB:12 iMapOffset:10 + m_copyPageIndex:3"},
+        // Moved on to page 2 (entry 22, a mapping of its own) before pasting page 1.
+        {{"Mapping_DB_Offset=20", "index=1"},
+         {"index=2"},
+         8,
+         21,
+         "p,q",
+         "1",
+         "clone_apply::pagePaste() iDevice:5  iMapDB:8 iMapOffset:20 + m_copyPageIndex:1"},
     };
+    // One host serves every case; each case reads an entry no other case answers differently.
+    host.answerName(5, 8, 22, "current,page");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.debugLine);
-        scripted_host pasteHost;
-        pasteHost.answerInstance("map", "5 0");
         const std::string mapping = c.mapping ? c.mapping : "";
-        if (c.mapping) pasteHost.answerName(5, c.database, c.entry, mapping);
-        loaded_component clone(ORVO_CLONE_APPLY, &pasteHost);
-        clone.parent("instance=map");
-        for (const std::string& text : c.settings) clone.parent(text.c_str());
-        pasteHost.clearCommands();
-        clone.button("1", "copy", "released");
-        debug_capture capture;
-        clone.button("1", "paste", "released");
-        EXPECT_EQ(
-            pasteHost.commands(),
-            (texts{"TP 'statesheet=enum_selected' '1' 'copy'",
-                   "TP 'text=Copied|Page " + std::string(c.page) + "' '1' 'copy'", "CE '1' 'paste'",
-                   "RN 5 " + std::to_string(c.database) + " " + std::to_string(c.entry),
-                   "TP 'text=Copy' '1' 'copy'", "TP 'statesheet=enum_deselected' '1' 'copy'",
-                   "CD '1' 'paste'", "HN 'paste=" + mapping + "'"}));
-        EXPECT_EQ(capture.lines(),
+        if (c.mapping) host.answerName(5, c.database, c.entry, mapping);
+        load();
+        parent("instance=map");
+        for (const std::string& text : c.settings) parent(text);
+        forgetSent();
+        press("1", "copy");
+        for (const std::string& text : c.afterCopy) parent(text);
+        forgetDebug();
+        press("1", "paste");
+        texts expected = {"TP 'statesheet=enum_selected' '1' 'copy'",
+                          "TP 'text=Copied|Page " + std::string(c.page) + "' '1' 'copy'",
+                          "CE '1' 'paste'",
+                          "RN 5 " + std::to_string(c.database) + " " + std::to_string(c.entry)};
+        const texts end = pasted(mapping);
+        expected.insert(expected.end(), end.begin(), end.end());
+        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(debugLines(),
                   (texts{c.debugLine, "clone_apply::pagePaste() Mapping:" + mapping}));
     }
 }
 
 TEST_F(CloneApply, APageBeyondTheIndexRangeReadsNothingAndPastesAnEmptyMapping) {
     sendParent({"instance=map", "Mapping_DB_Offset=2147483647", "index=5"});
-    probe->button("1", "copy", "released");
-    host.clearCommands();
-    probe->button("1", "paste", "released");
-    EXPECT_EQ(host.commands(),
-              (texts{"TP 'text=Copy' '1' 'copy'", "TP 'statesheet=enum_deselected' '1' 'copy'",
-                     "CD '1' 'paste'", "HN 'paste='"}));
+    press("1", "copy");
+    forgetSent();
+    press("1", "paste");
+    EXPECT_EQ(sent(), pasted(""));
 }
 
 TEST_F(CloneApply, EventsOfOtherPanelsAreIgnored) {
     sendParent({"index=2"});
-    host.clearCommands();
-    probe->button("2", "copy", "released");
-    probe->button("2", "paste", "released");
-    EXPECT_TRUE(host.commands().empty());
+    press("2", "copy");
+    press("2", "paste");
+    EXPECT_TRUE(sent().empty());
 }
 
 }  // namespace

@@ -1,18 +1,15 @@
 #include "components/auxiliary/mapping/mapping.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testing/component_test.h"
 #include "testing/loaded_component.h"
 #include "testing/scripted_host.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 // Plays the grid child as a panel host does: a press the editor sends to the grid comes back at
 // once, from inside that TP, as the grid's own "button.<n>=released" event.
@@ -36,27 +33,37 @@ public:
 };
 
 // The mapping editor on a scripted host, loaded for instance "map1".
-class Mapping : public ::testing::Test {
+class Mapping : public component_test {
 protected:
-    void SetUp() override { probe = std::make_unique<loaded_component>(ORVO_MAPPING, &host); }
+    Mapping() : component_test(ORVO_MAPPING) { load(); }
 
-    void load(const char* panel) {
-        probe->parent("instance=map1");
-        probe->parent(panel);
-        probe->timer(1);
-        host.clearCommands();
+    // Names the instance and the panel, runs the timer that shows the editor, and forgets the
+    // commands that took.
+    void showEditor(const char* panel) {
+        parent("instance=map1");
+        parent(panel);
+        timer(1);
+        forgetSent();
     }
 
     // The commands one event of control on panel 1 caused.
     texts editorEvent(const std::string& control, const std::string& event) {
-        host.clearCommands();
-        probe->button("1", control, event);
-        return host.commands();
+        forgetSent();
+        press("1", control, event);
+        return sent();
     }
-
-    scripted_host host;
-    std::unique_ptr<loaded_component> probe;
 };
+
+texts operator+(texts first, const texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// An edit has begun: save and cancel become possible.
+const texts kSaveAndCancelEnabled = {"CE '1' 'save'", "CE '1' 'cancel'"};
+// A grid entry changed: both selectors are marked dirty and the edit has begun.
+const texts kGridChanged =
+    texts{"TP 'dirty' '1' 'page'", "TP 'dirty' '1' 'pagepage'"} + kSaveAndCancelEnabled;
 
 const texts kAudioInstances = {
     "TP 'instance=rtr_lattice_shared' '1' 'grid'",
@@ -79,9 +86,9 @@ const texts kOtherInstances = {
 };
 
 TEST_F(Mapping, ShowsNothingAndAnswersTheDefaultPanelBeforeAnyParameter) {
-    EXPECT_TRUE(host.commands().empty());
-    EXPECT_EQ(probe->parent("return=all"), "panel=default");
-    EXPECT_EQ(probe->parent("_events"), std::nullopt);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(parent("return=all"), "panel=default");
+    EXPECT_EQ(parent("_events"), "<null>");
 }
 
 TEST_F(Mapping, LoadShowsTheNamedEditorAndConfiguresItsChildrenInTheEditorsOrder) {
@@ -99,28 +106,26 @@ TEST_F(Mapping, LoadShowsTheNamedEditorAndConfiguresItsChildrenInTheEditorsOrder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panelName);
-        scripted_host loadHost;
-        loaded_component editor(ORVO_MAPPING, &loadHost);
-        editor.parent("instance=map1");
-        if (c.panelText) editor.parent(c.panelText);
-        EXPECT_EQ(loadHost.commands(), c.panelText ? (texts{"ET 1 1", "ET 1 1"}) : texts{"ET 1 1"});
-        loadHost.clearCommands();
-        editor.timer(1);
-        texts expected = {
-            "ET 1", "PR '1'",        "PS '1' '" + std::string(c.panelName) + ".orvo_ui'",
-            "ES 1", "CD '1' 'save'", "CD '1' 'cancel'"};
-        expected.insert(expected.end(), c.instances->begin(), c.instances->end());
-        expected.insert(expected.end(), {"TP 'button.1=released' '1' 'pagepage'",
-                                         "TP 'button.1=released' '1' 'page'",
-                                         "TP 'statesheet=enum_selected' '1' 'sources'",
-                                         "TP 'statesheet=enum_deselected' '1' 'destinations'"});
-        EXPECT_EQ(loadHost.commands(), expected);
-        EXPECT_EQ(editor.parent("return=all"), "panel=" + std::string(c.panelName));
+        load();
+        forgetSent();  // the AS of the editor before
+        parent("instance=map1");
+        if (c.panelText) parent(c.panelText);
+        EXPECT_EQ(sent(), c.panelText ? (texts{"ET 1 1", "ET 1 1"}) : texts{"ET 1 1"});
+        timer(1);
+        const texts expected =
+            texts{"ET 1", "PR '1'",        "PS '1' '" + std::string(c.panelName) + ".orvo_ui'",
+                  "ES 1", "CD '1' 'save'", "CD '1' 'cancel'"} +
+            *c.instances +
+            texts{"TP 'button.1=released' '1' 'pagepage'", "TP 'button.1=released' '1' 'page'",
+                  "TP 'statesheet=enum_selected' '1' 'sources'",
+                  "TP 'statesheet=enum_deselected' '1' 'destinations'"};
+        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(parent("return=all"), "panel=" + std::string(c.panelName));
     }
 }
 
 TEST_F(Mapping, ChildEventsArePassedOnAndChangesEnableSaveAndCancel) {
-    load("panel=video");
+    showEditor("panel=video");
     struct event_case {
         const char* control;
         const char* event;
@@ -128,19 +133,13 @@ TEST_F(Mapping, ChildEventsArePassedOnAndChangesEnableSaveAndCancel) {
     };
     const event_case cases[] = {
         {"list", "index=17", {"TP 'index=17' '1' 'grid'", "TP 'index=17' '1' 'database_details'"}},
-        {"grid",
-         "button.4=released",
-         {"TP 'selected=next' '1' 'list'", "TP 'dirty' '1' 'page'", "TP 'dirty' '1' 'pagepage'",
-          "CE '1' 'save'", "CE '1' 'cancel'"}},
-        {"grid",
-         "button.4=pressed",
-         {"TP 'dirty' '1' 'page'", "TP 'dirty' '1' 'pagepage'", "CE '1' 'save'",
-          "CE '1' 'cancel'"}},
+        {"grid", "button.4=released", texts{"TP 'selected=next' '1' 'list'"} + kGridChanged},
+        {"grid", "button.4=pressed", kGridChanged},
         {"page", "index=3", {"TP 'page=3' '1' 'grid'", "TP 'index=3' '1' 'cloneapply'"}},
-        {"page", "dirty=1", {"CE '1' 'save'", "CE '1' 'cancel'"}},
+        {"page", "dirty=1", kSaveAndCancelEnabled},
         {"page", "name=News", {}},
         {"pagepage", "index=2", {"TP 'page=2' '1' 'page'", "TP 'button.1=released' '1' 'page'"}},
-        {"pagepage", "dirty=1", {"CE '1' 'save'", "CE '1' 'cancel'"}},
+        {"pagepage", "dirty=1", kSaveAndCancelEnabled},
         {"pagepage", "name=Studios", {}},
         {"cloneapply", "copied=1", {}},
         {"unknown", "index=1", {}},
@@ -152,7 +151,7 @@ TEST_F(Mapping, ChildEventsArePassedOnAndChangesEnableSaveAndCancel) {
 }
 
 TEST_F(Mapping, SaveAndCancelEndTheEditOnEveryChild) {
-    load("panel=video");
+    showEditor("panel=video");
     for (const std::string verb : {"save", "cancel"}) {
         SCOPED_TRACE(verb);
         EXPECT_EQ(
@@ -183,27 +182,28 @@ TEST_F(Mapping, RenameOpensTheKeyboardAndEntryRenamesOnlyTheChosenSelector) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        probe = std::make_unique<loaded_component>(ORVO_MAPPING, &host);
-        load("panel=video");
-        probe->button("1", "page", "name=News");
-        probe->button("1", "pagepage", "name=Studios");
+        load();
+        showEditor("panel=video");
+        press("1", "page", "name=News");
+        press("1", "pagepage", "name=Studios");
         EXPECT_EQ(editorEvent(c.button, "released"), c.opened);
         host.answerTextGet("2", "keyboard", "text", "text=Late News");
-        host.clearCommands();
-        probe->button("2", "keyboard", "return");
-        EXPECT_EQ(host.commands(), c.entered);
+        press("2", "keyboard", "return");
+        EXPECT_EQ(sent(), c.entered);
     }
 }
 
 TEST_F(Mapping, DismissingTheKeyboardCancelsTheRenameAndEnablesBothRenameButtons) {
-    load("panel=video");
-    probe->button("1", "rename", "released");
-    host.clearCommands();
-    probe->button("2", "close", "released");
-    EXPECT_EQ(host.commands(), (texts{"TP 'cancel' '1' 'pagepage'", "TP 'cancel' '1' 'page'",
-                                      "CE '1' 'renamegroups'", "CE '1' 'rename'", "PR '2'"}));
+    showEditor("panel=video");
+    press("1", "rename");
+    forgetSent();
+    press("2", "close");
+    EXPECT_EQ(sent(), (texts{"TP 'cancel' '1' 'pagepage'", "TP 'cancel' '1' 'page'",
+                             "CE '1' 'renamegroups'", "CE '1' 'rename'", "PR '2'"}));
 }
 
+// The grid must answer from inside the editor's own TP, which the fixture's host cannot do, so
+// this test wraps a scripted host of its own.
 TEST(MappingPaste, ReplaysEveryEntryAsAGridPressWithoutAdvancingTheList) {
     grid_echo_host host;
     loaded_component editor(ORVO_MAPPING, &host);
@@ -217,10 +217,8 @@ TEST(MappingPaste, ReplaysEveryEntryAsAGridPressWithoutAdvancingTheList) {
     const char* entries[] = {"12", "", "7"};
     for (int i = 0; i < 3; ++i) {
         const std::string button = std::to_string(i);
-        expected.insert(expected.end(),
-                        {"TP 'button." + button + "=released' '1' 'grid'", "TP 'dirty' '1' 'page'",
-                         "TP 'dirty' '1' 'pagepage'", "CE '1' 'save'", "CE '1' 'cancel'",
-                         "TP 'index=" + std::string(entries[i]) + "' '1' 'grid'"});
+        expected = expected + texts{"TP 'button." + button + "=released' '1' 'grid'"} +
+                   kGridChanged + texts{"TP 'index=" + std::string(entries[i]) + "' '1' 'grid'"};
     }
     EXPECT_EQ(host.scripted.commands(), expected);
 

@@ -1,34 +1,35 @@
 #include "components/auxiliary/sound_guard/sound_guard.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 
 namespace {
 
-using texts = std::vector<std::string>;
+texts operator+(texts first, const texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The panel shown, with the button disabled until a destination is known.
+const texts kPanelShown = {"CD '1' 'button'", "PS '1' 'main.orvo_ui'", "CD '1' 'button'"};
+// A destination whose lock state has not been reported yet.
+const texts kUnknownLock = {"CE '1' 'button'", "TP 'statesheet=enum_unknown' '1' 'button'"};
 
 // Audio instance audio_a has base device 100 and lock instance lock_a base device 200, so index
 // 8197 (device offset 2, index 5) reads the audio type from device 102 and locks on device 202.
-class SoundGuard : public testing::Test {
+class SoundGuard : public component_test {
 protected:
-    SoundGuard() {
+    SoundGuard() : component_test(ORVO_SOUND_GUARD) {
         host.answerInstance("audio_a", "100 0");
         host.answerInstance("lock_a", "200 0");
-        component = std::make_unique<loaded_component>(ORVO_SOUND_GUARD, &host);
+        load();
     }
 
-    std::optional<std::string> parent(const std::string& text) {
-        return component->parent(text.c_str());
-    }
     // Sets both instances and then the destination, whose database-7 text is type; forgets
     // everything sent before the index.
     void selectDestination(const char* type, const std::string& index = "8197") {
@@ -39,23 +40,16 @@ protected:
         parent("index=" + index);
     }
     void forget() {
-        host.clearCommands();
-        capture.clear();
+        forgetSent();
+        forgetDebug();
     }
+    void pressButton() { press("1", "button", "button=released"); }
     std::string statesheet() const { return host.property("1", "button", "statesheet"); }
-
-    debug_capture capture;
-    scripted_host host;
-    std::unique_ptr<loaded_component> component;
 };
 
-TEST_F(SoundGuard, ShowsItsPanelDisabled) {
-    EXPECT_EQ(host.commands(),
-              (texts{"CD '1' 'button'", "PS '1' 'main.orvo_ui'", "CD '1' 'button'"}));
-}
+TEST_F(SoundGuard, ShowsItsPanelDisabled) { EXPECT_EQ(sent(), kPanelShown); }
 
 TEST_F(SoundGuard, AudioTypeDecidesTheChannelsRegistered) {
-    const texts unknown{"CE '1' 'button'", "TP 'statesheet=enum_unknown' '1' 'button'"};
     struct type_case {
         const char* type;  // null: the host has no entry
         texts registered;
@@ -72,17 +66,11 @@ TEST_F(SoundGuard, AudioTypeDecidesTheChannelsRegistered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type == nullptr ? "<no entry>" : c.type);
-        component = std::make_unique<loaded_component>(ORVO_SOUND_GUARD, &host);
+        load();
         selectDestination(c.type);
-        texts expected{"RN 102 7 5"};
-        expected.insert(expected.end(), c.registered.begin(), c.registered.end());
-        if (c.registered.empty()) {
-            expected.push_back("CD '1' 'button'");
-        } else {
-            expected.insert(expected.end(), unknown.begin(), unknown.end());
-        }
-        EXPECT_EQ(host.commands(), expected);
-        EXPECT_EQ(capture.lines(),
+        const texts shown = c.registered.empty() ? texts{"CD '1' 'button'"} : kUnknownLock;
+        EXPECT_EQ(sent(), texts{"RN 102 7 5"} + c.registered + shown);
+        EXPECT_EQ(debugLines(),
                   texts{"sound_guard::parentCallback m_deviceLock(202) m_index(5) m_device(102) "});
     }
 }
@@ -111,8 +99,8 @@ TEST_F(SoundGuard, IndexCarriesTheDeviceOffset) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         selectDestination(nullptr, c.index);
-        EXPECT_EQ(capture.lines(), texts{c.line});
-        EXPECT_EQ(host.commands().front(), c.read);
+        EXPECT_EQ(debugLines(), texts{c.line});
+        EXPECT_EQ(sent().front(), c.read);
     }
 }
 
@@ -124,10 +112,9 @@ TEST_F(SoundGuard, DeviceNumbersPastTheIntRangeNameNoDevice) {
         texts commands;
     };
     const overflow_case cases[] = {
-        {"2147483647 0",
-         "8197",
+        {"2147483647 0", "8197",
          "sound_guard::parentCallback m_deviceLock(0) m_index(5) m_device(0) ",
-         {"RN 0 7 5", "CE '1' 'button'", "TP 'statesheet=enum_unknown' '1' 'button'"}},
+         texts{"RN 0 7 5"} + kUnknownLock},
         {"-2147483648 0",
          "-8197",
          "sound_guard::parentCallback m_deviceLock(0) m_index(-5) m_device(0) ",
@@ -142,12 +129,12 @@ TEST_F(SoundGuard, DeviceNumbersPastTheIntRangeNameNoDevice) {
         parent("lock_instance=lock_huge");
         forget();
         parent(std::string("index=") + c.index);
-        EXPECT_EQ(capture.lines(), texts{c.line});
+        EXPECT_EQ(debugLines(), texts{c.line});
         // No lock slot is registered, and a press writes none.
-        EXPECT_EQ(host.commands(), c.commands);
+        EXPECT_EQ(sent(), c.commands);
         forget();
-        component->button("1", "button", "button=released");
-        EXPECT_TRUE(host.commands().empty());
+        pressButton();
+        EXPECT_TRUE(sent().empty());
     }
 }
 
@@ -155,8 +142,8 @@ TEST_F(SoundGuard, ReturnReportsLockInstanceAndIndexWithinTheDevice) {
     EXPECT_EQ(parent("return=all"), "lock_instance=\nindex=0");
     selectDestination("L");
     EXPECT_EQ(parent("return=all"), "lock_instance=lock_a\nindex=5");
-    EXPECT_EQ(parent("_events"), std::nullopt);
-    EXPECT_EQ(parent("_commands"), std::nullopt);
+    EXPECT_EQ(parent("_events"), "<null>");
+    EXPECT_EQ(parent("_commands"), "<null>");
 }
 
 TEST_F(SoundGuard, AnyChannelNotReportedUnlockedShowsLocked) {
@@ -177,7 +164,7 @@ TEST_F(SoundGuard, AnyChannelNotReportedUnlockedShowsLocked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         selectDestination("L");
-        for (const auto& [slot, text] : c.slots) component->revertive(202, slot, 0, text);
+        for (const auto& [slot, text] : c.slots) revertive(202, slot, 0, text);
         EXPECT_EQ(statesheet(), c.statesheet);
     }
 }
@@ -185,18 +172,17 @@ TEST_F(SoundGuard, AnyChannelNotReportedUnlockedShowsLocked) {
 TEST_F(SoundGuard, RevertiveRecomputesTheButtonFromEveryChannel) {
     selectDestination("L");
     forget();
-    component->revertive(202, 5, 0, "0");
-    EXPECT_EQ(host.commands(),
-              (texts{"CE '1' 'button'", "TP 'statesheet=dest_locked' '1' 'button'"}));
-    EXPECT_EQ(capture.lines(), (texts{"sound_guard::revertiveCallback 202 5 0", "checking....5 0",
-                                      "checking....6 -1"}));
+    revertive(202, 5, 0, "0");
+    EXPECT_EQ(sent(), (texts{"CE '1' 'button'", "TP 'statesheet=dest_locked' '1' 'button'"}));
+    EXPECT_EQ(debugLines(), (texts{"sound_guard::revertiveCallback 202 5 0", "checking....5 0",
+                                   "checking....6 -1"}));
 
     // Slots of other devices do not count.
     forget();
-    component->revertive(200, 6, 0, "0");
-    component->revertive(102, 6, 0, "0");
-    EXPECT_TRUE(host.commands().empty());
-    EXPECT_TRUE(capture.lines().empty());
+    revertive(200, 6, 0, "0");
+    revertive(102, 6, 0, "0");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(debugLines().empty());
 }
 
 TEST_F(SoundGuard, PressWritesTheOppositeStateToEveryChannel) {
@@ -218,24 +204,24 @@ TEST_F(SoundGuard, PressWritesTheOppositeStateToEveryChannel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         selectDestination(c.type);
-        for (const auto& [slot, text] : c.slots) component->revertive(202, slot, 0, text);
+        for (const auto& [slot, text] : c.slots) revertive(202, slot, 0, text);
         forget();
-        component->button("1", "button", "button=released");
+        pressButton();
         // The display waits for the slots to report back.
-        EXPECT_EQ(host.commands(), c.written);
+        EXPECT_EQ(sent(), c.written);
     }
 }
 
 TEST_F(SoundGuard, NewDestinationStartsUnknownAndAPressLocksIt) {
     selectDestination("L");
-    component->revertive(202, 5, 0, "1");
-    component->revertive(202, 6, 0, "1");
+    revertive(202, 5, 0, "1");
+    revertive(202, 6, 0, "1");
     ASSERT_EQ(statesheet(), "dest_locked");
     host.answerName(102, 7, 9, "M");
     parent("index=8201");
     forget();
-    component->button("1", "button", "button=released");
-    EXPECT_EQ(host.commands(), texts{"IW 202 '1' 9 0"});
+    pressButton();
+    EXPECT_EQ(sent(), texts{"IW 202 '1' 9 0"});
 }
 
 TEST_F(SoundGuard, WithoutALockDeviceTheButtonStaysUnknownAndWritesNothing) {
@@ -243,16 +229,14 @@ TEST_F(SoundGuard, WithoutALockDeviceTheButtonStaysUnknownAndWritesNothing) {
     parent("instance=");
     parent("lock_instance=lock_unknown");  // the host cannot resolve it
     parent("index=8197");
-    EXPECT_EQ(host.commands(), (texts{"CD '1' 'button'", "PS '1' 'main.orvo_ui'", "CD '1' 'button'",
-                                      "SD 'lock_unknown'", "RN 2 7 5", "CE '1' 'button'",
-                                      "TP 'statesheet=enum_unknown' '1' 'button'"}));
+    EXPECT_EQ(sent(), (kPanelShown + texts{"SD 'lock_unknown'", "RN 2 7 5"} + kUnknownLock));
     // The device offset 2 is no lock device of its own.
-    EXPECT_EQ(capture.lines(),
+    EXPECT_EQ(debugLines(),
               texts{"sound_guard::parentCallback m_deviceLock(0) m_index(5) m_device(2) "});
     forget();
-    component->button("1", "button", "button=released");
-    component->revertive(2, 5, 0, "1");
-    EXPECT_TRUE(host.commands().empty());
+    pressButton();
+    revertive(2, 5, 0, "1");
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(SoundGuard, InstancesTakeEffectAtTheNextIndex) {
@@ -262,25 +246,24 @@ TEST_F(SoundGuard, InstancesTakeEffectAtTheNextIndex) {
     forget();
     parent("instance=audio_a");
     parent("lock_instance=lock_a");
-    component->button("1", "button", "button=released");
-    EXPECT_EQ(host.commands(), (texts{"SD 'audio_a'", "SD 'lock_a'"}));
+    pressButton();
+    EXPECT_EQ(sent(), (texts{"SD 'audio_a'", "SD 'lock_a'"}));
     forget();
     parent("index=8197");
-    EXPECT_EQ(host.commands(), (texts{"RN 102 7 5", "IR 202 5 5", "IP 202 5 5", "CE '1' 'button'",
-                                      "TP 'statesheet=enum_unknown' '1' 'button'"}));
+    EXPECT_EQ(sent(), (texts{"RN 102 7 5", "IR 202 5 5", "IP 202 5 5"} + kUnknownLock));
 }
 
 TEST_F(SoundGuard, DestinationWithoutAnIndexIsDisabledWhenItsSlotReports) {
     host.answerName(101, 7, 0, "M");
     selectDestination(nullptr, "4096");  // device offset 1, index 0
     forget();
-    component->revertive(201, 0, 0, "0");
-    EXPECT_EQ(capture.lines(),
+    revertive(201, 0, 0, "0");
+    EXPECT_EQ(debugLines(),
               (texts{"sound_guard::revertiveCallback 201 0 0", "no dest set - disabling button"}));
-    EXPECT_EQ(host.commands(), texts{"CD '1' 'button'"});
+    EXPECT_EQ(sent(), texts{"CD '1' 'button'"});
     forget();
-    component->button("1", "button", "button=released");
-    EXPECT_TRUE(host.commands().empty());
+    pressButton();
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(SoundGuard, UnknownTypeStaysDisabledWhenAnEarlierSlotReports) {
@@ -288,11 +271,11 @@ TEST_F(SoundGuard, UnknownTypeStaysDisabledWhenAnEarlierSlotReports) {
     host.answerName(102, 7, 5, "R");
     parent("index=8197");
     forget();
-    component->revertive(202, 5, 0, "0");  // the earlier registration still reports
-    EXPECT_EQ(host.commands(), texts{"CD '1' 'button'"});
+    revertive(202, 5, 0, "0");  // the earlier registration still reports
+    EXPECT_EQ(sent(), texts{"CD '1' 'button'"});
     forget();
-    component->button("1", "button", "button=released");
-    EXPECT_TRUE(host.commands().empty());
+    pressButton();
+    EXPECT_TRUE(sent().empty());
 }
 
 }  // namespace

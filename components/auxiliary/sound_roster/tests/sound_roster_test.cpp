@@ -1,20 +1,14 @@
 #include "components/auxiliary/sound_roster/sound_roster.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 texts greyLamps() {
     texts lamps;
@@ -29,9 +23,11 @@ texts operator+(texts a, const texts& b) {
     return a;
 }
 
-const texts kParkCommands = texts{"TP 'text=NONE' '1' 'indexNo'"} + greyLamps() +
-                            texts{"TP 'selected=none' '1' 'list'", "HN 'audioType=L'",
-                                  "HN 'index=0'", "TP 'statesheet=enum_selected' '1' 'park'"};
+// The list without a selection, reported to the parent as index 0.
+const texts kNothingSelected = {"TP 'selected=none' '1' 'list'", "HN 'audioType=L'",
+                                "HN 'index=0'"};
+const texts kParkCommands = texts{"TP 'text=NONE' '1' 'indexNo'"} + greyLamps() + kNothingSelected +
+                            texts{"TP 'statesheet=enum_selected' '1' 'park'"};
 
 // Port names in database 0, areas in database 1, audio legs in database 2 of device 12.
 constexpr const char* kNames =
@@ -44,9 +40,10 @@ constexpr const char* kLegs =
     "0011=5\n0012=6\n0013=r\n0014=8\n4096=M\n";
 
 // The listbox on a scripted host, with the database files of device 12 in a folder of its own.
-class SoundRoster : public ::testing::Test {
+// Each test loads the component once its files are written.
+class SoundRoster : public component_test {
 protected:
-    SoundRoster() {
+    SoundRoster() : component_test(ORVO_SOUND_ROSTER) {
         host.answerInstance("audio_main", "12 0");
         host.answerTextGet("1", "Jump_18", "text", "text=ALL|AREAS");
         writeFile("dev_012.db0000", kNames);
@@ -57,30 +54,25 @@ protected:
     void writeFile(const std::string& name, const std::string& contents) {
         folder.write(name, contents);
     }
-    std::string configDirectory() const { return folder.root().string() + "\\sys\\config\\system"; }
 
-    void create() { roster = std::make_unique<loaded_component>(ORVO_SOUND_ROSTER, &host); }
-    std::string parent(const std::string& text) {
-        return roster->parent(text.c_str()).value_or("<null>");
-    }
-    // Creates the listbox, sends the parameters and runs the load; the log then holds the load.
-    void load(const texts& parameters) {
-        create();
+    // Loads the listbox, sends the parameters and runs the load; sent() then gives the load.
+    void loadList(const texts& parameters) {
+        load();
         for (const std::string& parameter :
              texts{"instance=audio_main", "DB_index=0", "DB_index_names=0", "DB_index_areas=1",
                    "DB_audio_leg=2"} +
                  parameters) {
             parent(parameter);
         }
-        host.clearCommands();
-        roster->timer(1);
+        forgetSent();
+        timer(1);
     }
-    // The rows the logged commands added to the list, in order.
-    texts rows() const {
+    // The rows the commands added to the list, in order.
+    static texts rows(const texts& commands) {
         const std::string prefix = "TP 'add=";
         const std::string suffix = "' '1' 'list'";
         texts added;
-        for (const std::string& command : host.commands()) {
+        for (const std::string& command : commands) {
             if (command.starts_with(prefix) && command.ends_with(suffix)) {
                 added.push_back(
                     command.substr(prefix.size(), command.size() - prefix.size() - suffix.size()));
@@ -98,18 +90,16 @@ protected:
         }
         return lines;
     }
-    void select(const std::string& row) { roster->button("1", "list", "selection.3=" + row); }
+    void select(const std::string& row) { press("1", "list", "selection.3=" + row); }
 
     test_system_folder folder;
-    scripted_host host;
-    std::unique_ptr<loaded_component> roster;
 };
 
 TEST_F(SoundRoster, ShowsItsPanelAndEndsWithAS) {
-    create();
+    load();
     EXPECT_EQ(host.commands(), texts{"PS '1' 'sound_roster.orvo_ui'"});
-    roster->destroy();
-    EXPECT_EQ(host.commands(), (texts{"PS '1' 'sound_roster.orvo_ui'", "AS"}));
+    unload();
+    EXPECT_EQ(sent(), (texts{"PS '1' 'sound_roster.orvo_ui'", "AS"}));
 }
 
 TEST_F(SoundRoster, ParametersStoreAndScheduleALoad) {
@@ -130,17 +120,17 @@ TEST_F(SoundRoster, ParametersStoreAndScheduleALoad) {
         {"Listed_Namespaces=News,Sport", {}},
         {"unknown=1", {}},
     };
-    create();
+    load();
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
         EXPECT_EQ(parent(c.text), "<null>");
-        EXPECT_EQ(host.commands(), c.commands);
+        EXPECT_EQ(sent(), c.commands);
     }
 }
 
 TEST_F(SoundRoster, AnswersItsSettingsEventsAndCommands) {
-    create();
+    load();
     EXPECT_EQ(parent("return=all"),
               "DB_index=0\nDB_index_names=0\nDB_index_areas=0\nDB_audio_leg=0\n"
               "Listed_Namespaces=all\nSelected_Namespace=\nUseable_Legs=L,R,M,1,2,3,4,5,6,7,8\n"
@@ -172,7 +162,7 @@ TEST_F(SoundRoster, StoresTheSelectedNamespaceAndSilenceIndexInTheirForms) {
         {"Silence_Index=abc", "Silence_Index=0"},
         {"Silence_Index=", "Silence_Index="},  // takes the silence row away again
     };
-    create();
+    load();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameter);
         parent(c.parameter);
@@ -183,34 +173,28 @@ TEST_F(SoundRoster, StoresTheSelectedNamespaceAndSilenceIndexInTheirForms) {
 
 TEST_F(SoundRoster, LoadFillsTheListAndParks) {
     writeFile("dev_012.db0002", "[Database_2]\n0002=R\n0012=6\n");
-    create();
+    load();
     for (const char* parameter : {"instance=audio_main", "DB_audio_leg=2"}) parent(parameter);
-    host.clearCommands();
-    debug_capture capture;
-    roster->timer(1);
-    const texts expected = texts{"ET 1", "TP 'statesheet=enum_selected' '1' 'Jump_18'",
-                                 "TG '1' 'Jump_18' 'text'", "TP 'text=ALL AREAS' '1' 'area'"} +
-                           greyLamps() +
-                           texts{"TP 'sort=false' '1' 'list'",
-                                 "TP 'clear' '1' 'list'",
-                                 "TP 'text=' '1' 'indexNo'",
-                                 "TP 'add=00002 MIC 2' '1' 'list'",
-                                 "TP 'add=00012 DESK 12' '1' 'list'",
-                                 "TP 'sort=true' '1' 'list'",
-                                 "TP 'selected=none' '1' 'list'",
-                                 "HN 'audioType=L'",
-                                 "HN 'index=0'"} +
-                           kParkCommands;
-    EXPECT_EQ(host.commands(), expected);
-    EXPECT_EQ(capture.lines(),
+    forgetSent();
+    forgetDebug();
+    timer(1);
+    const texts expected =
+        texts{"ET 1", "TP 'statesheet=enum_selected' '1' 'Jump_18'", "TG '1' 'Jump_18' 'text'",
+              "TP 'text=ALL AREAS' '1' 'area'"} +
+        greyLamps() + texts{"TP 'sort=false' '1' 'list'",        "TP 'clear' '1' 'list'",
+                            "TP 'text=' '1' 'indexNo'",          "TP 'add=00002 MIC 2' '1' 'list'",
+                            "TP 'add=00012 DESK 12' '1' 'list'", "TP 'sort=true' '1' 'list'"} +
+        kNothingSelected + kParkCommands;
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(debugLines(),
               (texts{"sound_roster::loadNames Called",
                      "sound_roster::loadNames m_intIndxStart(1) m_intIndxEndm_intDBIndex(65536) ",
                      "sound_roster::loadNames Area min:1 max:65536"}));
 
     // The next load deselects the jump area before it selects it again.
-    host.clearCommands();
-    roster->timer(1);
-    EXPECT_EQ(texts(host.commands().begin(), host.commands().begin() + 4),
+    timer(1);
+    const texts reload = sent();
+    EXPECT_EQ(texts(reload.begin(), reload.begin() + 4),
               (texts{"ET 1", "TP 'statesheet=enum_deselected' '1' 'Jump_18'",
                      "TP 'text=' '1' 'area'", "TP 'statesheet=enum_selected' '1' 'Jump_18'"}));
 }
@@ -249,8 +233,8 @@ TEST_F(SoundRoster, ListsPortsWithUsableLegs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        load(c.parameters);
-        EXPECT_EQ(rows(), c.rows);
+        loadList(c.parameters);
+        EXPECT_EQ(rows(sent()), c.rows);
     }
 }
 
@@ -278,11 +262,11 @@ TEST_F(SoundRoster, SelectingARowReportsItsIndexAndLeg) {
         {"4096 :Silence", 4096, "M", "Leg3"},
         {"12 :DESK 12", 12, "6", "Leg9"},  // a silence row: its index is the leading digits
     };
-    load({});
+    loadList({});
     select("00001 CAM 1");  // leaves the park
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        host.clearCommands();
         select(c.row);
         texts expected =
             texts{"TP 'text=" + std::to_string(c.index) + "' '1' 'indexNo'"} + greyLamps();
@@ -291,30 +275,28 @@ TEST_F(SoundRoster, SelectingARowReportsItsIndexAndLeg) {
         }
         expected = expected + texts{"HN 'audioType=" + std::string(c.leg) + "'",
                                     "HN 'index=" + std::to_string(c.index) + "'"};
-        EXPECT_EQ(host.commands(), expected);
+        EXPECT_EQ(sent(), expected);
     }
 }
 
 TEST_F(SoundRoster, TheFirstSelectionAfterParkingReleasesThePark) {
-    load({});
-    host.clearCommands();
-    debug_capture capture;
+    loadList({});
+    forgetSent();
+    forgetDebug();
     select("00012 DESK 12");
-    ASSERT_FALSE(host.commands().empty());
-    EXPECT_EQ(host.commands().front(), "TP 'statesheet=enum_deselected' '1' 'park'");
-    EXPECT_EQ(capture.lines(),
+    const texts released = sent();
+    ASSERT_FALSE(released.empty());
+    EXPECT_EQ(released.front(), "TP 'statesheet=enum_deselected' '1' 'park'");
+    EXPECT_EQ(debugLines(),
               texts{"sound_roster::buttonCallback selected name=DESK 12 from (00012 DESK 12) "
                     "index=12 dbsrcnum=0 \n"});
-    host.clearCommands();
     select("00002 MIC 2");
-    EXPECT_EQ(host.commands().front(), "TP 'text=2' '1' 'indexNo'");
+    EXPECT_EQ(sent().front(), "TP 'text=2' '1' 'indexNo'");
 
-    host.clearCommands();
-    roster->button("1", "park", "pressed");
-    EXPECT_EQ(host.commands(), kParkCommands);
-    host.clearCommands();
+    press("1", "park", "pressed");
+    EXPECT_EQ(sent(), kParkCommands);
     select("00002 MIC 2");
-    EXPECT_EQ(host.commands().front(), "TP 'statesheet=enum_deselected' '1' 'park'");
+    EXPECT_EQ(sent().front(), "TP 'statesheet=enum_deselected' '1' 'park'");
 }
 
 TEST_F(SoundRoster, AlphabeticRowsAreLookedUpByName) {
@@ -334,39 +316,40 @@ TEST_F(SoundRoster, AlphabeticRowsAreLookedUpByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        load({"Alpha_Sorted=true", std::string("Silence_Index=") + c.silenceIndex});
-        debug_capture capture;
+        loadList({"Alpha_Sorted=true", std::string("Silence_Index=") + c.silenceIndex});
+        forgetDebug();
         select(c.row);
-        const texts& commands = host.commands();
+        const texts commands = sent();
         ASSERT_GE(commands.size(), 2u);
         EXPECT_EQ(commands[commands.size() - 2], "HN 'audioType=" + std::string(c.leg) + "'");
         EXPECT_EQ(commands.back(), "HN 'index=" + std::string(c.index) + "'");
-        EXPECT_EQ(capture.lines(),
+        EXPECT_EQ(debugLines(),
                   texts{"sound_roster::buttonCallback selected name=" + std::string(c.row) +
                         " from (" + c.row + ") index=" + c.index + " dbsrcnum=0 \n"});
     }
 }
 
 TEST_F(SoundRoster, SortSwitchesModeAndKeepsTheSelection) {
-    load({});
+    loadList({});
     select("00002 MIC 2");
-    host.clearCommands();
-    debug_capture capture;
-    roster->button("1", "sort", "pressed");
-    const texts& commands = host.commands();
+    forgetSent();
+    forgetDebug();
+    press("1", "sort", "pressed");
+    const texts commands = sent();
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands.front(), "TP 'text=NUMERIC|SORT' '1' 'sort'");
     EXPECT_EQ(texts(commands.end() - 2, commands.end()),
               (texts{"TP 'sort=true' '1' 'list'", "TP 'selected.text.contains=MIC 2' '1' 'list'"}));
-    EXPECT_EQ(rows().front(), "CAM 1");
-    EXPECT_EQ(capture.lines().back(), "sound_roster::setListboxSelectedItem name=MIC 2 \n");
+    EXPECT_EQ(rows(commands).front(), "CAM 1");
+    EXPECT_EQ(debugLines().back(), "sound_roster::setListboxSelectedItem name=MIC 2 \n");
     EXPECT_NE(parent("return").find("Alpha_Sorted=true"), std::string::npos);
 
-    host.clearCommands();
-    roster->button("1", "sort", "pressed");
-    EXPECT_EQ(host.commands().front(), "TP 'text=ALPHA|SORT' '1' 'sort'");
-    EXPECT_EQ(rows().front(), "00001 CAM 1");
-    EXPECT_EQ(host.commands().back(), "TP 'selected.text.contains=MIC 2' '1' 'list'");
+    forgetSent();
+    press("1", "sort", "pressed");
+    const texts again = sent();
+    EXPECT_EQ(again.front(), "TP 'text=ALPHA|SORT' '1' 'sort'");
+    EXPECT_EQ(rows(again).front(), "00001 CAM 1");
+    EXPECT_EQ(again.back(), "TP 'selected.text.contains=MIC 2' '1' 'list'");
 }
 
 TEST_F(SoundRoster, SelectedMovesOrParksTheSelection) {
@@ -383,33 +366,33 @@ TEST_F(SoundRoster, SelectedMovesOrParksTheSelection) {
         {"selectedindex=-1", "none", kParkCommands},
         {"selectedindex=2", "None", kParkCommands},
     };
-    load({});
+    loadList({});
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.selectedIndex) + " " + c.value);
         host.answerTextGet("1", "list", "selectedindex", c.selectedIndex);
-        host.clearCommands();
         EXPECT_EQ(parent(std::string("selected=") + c.value), "<null>");
-        EXPECT_EQ(host.commands(), texts{"TG '1' 'list' 'selectedindex'"} + c.then);
+        EXPECT_EQ(sent(), texts{"TG '1' 'list' 'selectedindex'"} + c.then);
     }
 }
 
 TEST_F(SoundRoster, NameChangesUpdateTheCache) {
-    load({});
+    loadList({});
     select("00002 MIC 2");
-    host.clearCommands();
-    debug_capture capture;
-    roster->database(12, 0, 2, "MIC TWO");
-    EXPECT_EQ(capture.lines().front(),
+    forgetSent();
+    forgetDebug();
+    database(12, 0, 2, "MIC TWO");
+    EXPECT_EQ(debugLines().front(),
               "sound_xy_roster::databaseCallback device=12 database 0 dindx 2 sinfo MIC TWO\n");
-    EXPECT_EQ(rows()[1], "00002 MIC TWO");
-    EXPECT_EQ(host.commands().back(), "TP 'selected.text.contains=MIC TWO' '1' 'list'");
+    const texts renamed = sent();
+    EXPECT_EQ(rows(renamed)[1], "00002 MIC TWO");
+    EXPECT_EQ(renamed.back(), "TP 'selected.text.contains=MIC TWO' '1' 'list'");
 
     // A leg change is kept without a reload; the next load lists the port.
-    host.clearCommands();
-    roster->database(12, 2, 9, "L");
-    EXPECT_TRUE(host.commands().empty());
-    roster->timer(1);
-    EXPECT_EQ(rows()[4], "00009 UNUSABLE");
+    database(12, 2, 9, "L");
+    EXPECT_TRUE(sent().empty());
+    timer(1);
+    EXPECT_EQ(rows(sent())[4], "00009 UNUSABLE");
 }
 
 TEST_F(SoundRoster, IgnoresChangesOutsideItsDatabases) {
@@ -419,29 +402,29 @@ TEST_F(SoundRoster, IgnoresChangesOutsideItsDatabases) {
         int index;
     };
     const ignored_case cases[] = {{13, 0, 2}, {12, 5, 2}, {12, 0, 0}, {12, 0, -2}};
-    load({});
-    host.clearCommands();
+    loadList({});
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.device) + " " + std::to_string(c.database) + " " +
                      std::to_string(c.index));
-        debug_capture capture;
-        roster->database(c.device, c.database, c.index, "CHANGED");
-        EXPECT_TRUE(host.commands().empty());
-        EXPECT_EQ(capture.lines().size(), 1u);
+        forgetDebug();
+        database(c.device, c.database, c.index, "CHANGED");
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(debugLines().size(), 1u);
     }
-    roster->timer(1);
-    EXPECT_EQ(rows()[1], "00002 MIC 2");
+    timer(1);
+    EXPECT_EQ(rows(sent())[1], "00002 MIC 2");
 }
 
 TEST_F(SoundRoster, IgnoresOtherEvents) {
-    load({});
-    host.clearCommands();
-    roster->revertive(12, 1, 0, "slot");
-    roster->timer(2);
-    roster->button("2", "list", "selection.1=00001 CAM 1");
-    roster->button("1", "list", "pressed");
-    roster->button("1", "Jump_3", "pressed");
-    EXPECT_TRUE(host.commands().empty());
+    loadList({});
+    forgetSent();
+    revertive(12, 1, 0, "slot");
+    timer(2);
+    press("2", "list", "selection.1=00001 CAM 1");
+    press("1", "list", "pressed");
+    press("1", "Jump_3", "pressed");
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(SoundRoster, MissingOrDamagedFilesStillLoad) {
@@ -467,29 +450,28 @@ TEST_F(SoundRoster, MissingOrDamagedFilesStillLoad) {
         const test_system_folder fresh;
         if (c.names != nullptr) fresh.write("dev_012.db0000", c.names);
         if (c.legs != nullptr) fresh.write("dev_012.db0002", c.legs);
-        const auto fileLines = [](const debug_capture& capture) {
+        const auto fileLines = [](const texts& debug) {
             texts lines;
-            for (const std::string& line : capture.lines()) {
+            for (const std::string& line : debug) {
                 if (line.starts_with("database::")) lines.push_back(line);
             }
             return lines;
         };
-        debug_capture capture;
-        load({"Silence_Index=4096"});
-        EXPECT_EQ(rows(), c.rows);
+        forgetDebug();
+        loadList({"Silence_Index=4096"});
+        EXPECT_EQ(rows(sent()), c.rows);
         texts expected;
         for (const std::string& file : c.unreadable) {
             expected.push_back("database::load - can't open file: " + fresh.root().string() +
                                "\\sys\\config\\system\\" + file + "\n");
         }
-        EXPECT_EQ(fileLines(capture), expected);
+        EXPECT_EQ(fileLines(debugLines()), expected);
 
         // Each file is tried once: a reload reports nothing more.
-        capture.clear();
-        host.clearCommands();
-        roster->timer(1);
-        EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(fileLines(capture), texts{});
+        forgetDebug();
+        timer(1);
+        EXPECT_EQ(rows(sent()), c.rows);
+        EXPECT_EQ(fileLines(debugLines()), texts{});
     }
 }
 

@@ -1,20 +1,16 @@
 #include "components/auxiliary/usage_probe/usage_probe.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstdio>
+#include <filesystem>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr int kRouter = 10;    // 3 destinations, 4 sources
 constexpr int kPackager = 20;  // 2 source packages, 3 destination packages
@@ -24,9 +20,9 @@ enum class devices { routerOnly, packagerRouterOnly, packager };
 
 // Push-to-indicate in a facility whose device ini files live in a test folder: the main router
 // rtr_main, the packager router rtr_pkg and the push-to-indicate infodriver pti.
-class UsageProbe : public ::testing::Test {
+class UsageProbe : public component_test {
 protected:
-    void SetUp() override {
+    UsageProbe() : component_test(ORVO_USAGE_PROBE) {
         writeSizes(kRouter, 4, 3);
         writeSizes(kPackager, 2, 3);
         host.answerInstance("rtr_main", "10 0");
@@ -45,7 +41,7 @@ protected:
         for (int i = 1; i <= 3; ++i) {
             host.answerName(kPackager, 1, i, "DPKG " + std::to_string(i));
         }
-        probe = std::make_unique<loaded_component>(ORVO_USAGE_PROBE, &host);
+        load();
     }
 
     void writeSizes(int device, int sources, int destinations) {
@@ -55,47 +51,66 @@ protected:
                                "\r\nDatabaseSize_1=" + std::to_string(destinations) + "\r\n");
     }
 
-    void load(devices configured) {
-        probe->parent("instance=rtr_main");
-        if (configured != devices::routerOnly) probe->parent("instance_packager_rtr=rtr_pkg");
-        if (configured == devices::packager) probe->parent("instance_packager_pti=pti");
-        probe->timer(1);
+    // Names the configured instances and runs the load.
+    void loadWith(devices configured) {
+        configure(configured);
+        timer(1);
+    }
+    void configure(devices configured) {
+        parent("instance=rtr_main");
+        if (configured != devices::routerOnly) parent("instance_packager_rtr=rtr_pkg");
+        if (configured == devices::packager) parent("instance_packager_pti=pti");
     }
 
     // Loaded, destinations 1 and 3 routed to source 2, destination 2 to source 1, and source 2
     // under inspection.
     void loadRouted(devices configured) {
-        load(configured);
+        loadWith(configured);
         route(1, 2);
         route(3, 2);
         route(2, 1);
-        probe->parent("source=2");
-        host.clearCommands();
+        parent("source=2");
+        forgetSent();
     }
 
-    void route(int destination, int source) { probe->revertive(kRouter, destination, source, ""); }
+    void route(int destination, int source) { revertive(kRouter, destination, source); }
 
+    // The commands one event caused.
     texts pressed(const std::string& panel, const std::string& control, const std::string& event) {
-        host.clearCommands();
-        probe->button(panel, control, event);
-        return host.commands();
+        forgetSent();
+        press(panel, control, event);
+        return sent();
     }
     texts openPopup() { return pressed("1", "btnPTI", "released"); }
 
     test_system_folder folder;
-    scripted_host host;
-    std::unique_ptr<loaded_component> probe;
 };
 
 bool contains(const texts& sent, const std::string& command) {
     return std::find(sent.begin(), sent.end(), command) != sent.end();
 }
 
+texts operator+(texts first, const texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 const texts kRouterNames = {"RN 10 1 1", "RN 10 1 2", "RN 10 1 3", "RN 10 0 1",
                             "RN 10 0 2", "RN 10 0 3", "RN 10 0 4"};
+// The destination popup opened, its list emptied.
+const texts kDestinationPopup = {"PP '2' 'popup_pti_listview.orvo_ui' 0 0 ''",
+                                 "TP 'clear=clear' '2' 'destination_listview'"};
+// The lists of the shown source package emptied.
+const texts kPackageListsCleared = {"TP 'clear' '2' 'package_directly_listview'",
+                                    "TP 'clear' '2' 'package_finally_listview'"};
+// The package list refilled, up to the first package with nothing reported.
+const texts kPackageOneListed = {"TP 'clear' '2' 'package_listview'",
+                                 "TP 'add=   1;PKG 1;detail 1;0/0' '2' 'package_listview'"};
+const texts kBothPackagesListed =
+    kPackageOneListed + texts{"TP 'add=   2;PKG 2;detail 2;0/0' '2' 'package_listview'"};
 
 TEST_F(UsageProbe, ShowsItsPanelWithTheButtonDisabled) {
-    EXPECT_EQ(host.commands(), (texts{"PS '1' 'main.orvo_ui'", "CD '1' 'btnPTI'", "ES 1"}));
+    EXPECT_EQ(sent(), (texts{"PS '1' 'main.orvo_ui'", "CD '1' 'btnPTI'", "ES 1"}));
 }
 
 TEST_F(UsageProbe, OnlyAPositiveSourceEnablesTheButton) {
@@ -109,19 +124,18 @@ TEST_F(UsageProbe, OnlyAPositiveSourceEnablesTheButton) {
         {"source=-2", "CD '1' 'btnPTI'"},
         {"source=abc", "CD '1' 'btnPTI'"},
     };
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
-        EXPECT_EQ(probe->parent(c.text), std::nullopt);
-        EXPECT_EQ(host.commands(), texts{c.sent});
+        EXPECT_EQ(parent(c.text), "<null>");
+        EXPECT_EQ(sent(), texts{c.sent});
     }
 }
 
 TEST_F(UsageProbe, ReturnGivesThePackagerInstances) {
-    EXPECT_EQ(probe->parent("return=all"), "instance_packager_rtr=\ninstance_packager_pti=");
-    load(devices::packager);
-    EXPECT_EQ(probe->parent("return=all"),
-              "instance_packager_rtr=rtr_pkg\ninstance_packager_pti=pti");
+    EXPECT_EQ(parent("return=all"), "instance_packager_rtr=\ninstance_packager_pti=");
+    loadWith(devices::packager);
+    EXPECT_EQ(parent("return=all"), "instance_packager_rtr=rtr_pkg\ninstance_packager_pti=pti");
 }
 
 TEST_F(UsageProbe, EachResolvedInstanceAsksForALoad) {
@@ -135,11 +149,11 @@ TEST_F(UsageProbe, EachResolvedInstanceAsksForALoad) {
         {"instance_packager_pti=pti", {"SD 'pti'", "ET 1 1"}},
         {"instance=unknown", {"SD 'unknown'"}},
     };
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
-        probe->parent(c.text);
-        EXPECT_EQ(host.commands(), c.sent);
+        parent(c.text);
+        EXPECT_EQ(sent(), c.sent);
     }
 }
 
@@ -162,68 +176,58 @@ TEST_F(UsageProbe, LoadReadsEveryNameThenRegistersAndPolls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.configured));
-        probe = std::make_unique<loaded_component>(ORVO_USAGE_PROBE, &host);
-        probe->parent("instance=rtr_main");
-        if (c.configured != devices::routerOnly) probe->parent("instance_packager_rtr=rtr_pkg");
-        if (c.configured == devices::packager) probe->parent("instance_packager_pti=pti");
-        host.clearCommands();
-        debug_capture capture;
-        probe->timer(1);
+        load();
+        configure(c.configured);
+        forgetSent();
+        forgetDebug();
+        timer(1);
 
-        texts expected = {"ET 1"};
-        expected.insert(expected.end(), kRouterNames.begin(), kRouterNames.end());
-        expected.insert(expected.end(), c.packagerCommands.begin(), c.packagerCommands.end());
-        expected.insert(expected.end(), {c.registerRouter, "RP 10 1 3"});
-        EXPECT_EQ(host.commands(), expected);
-        texts lines = {"usage_probe::init() Started Loading", "Loading Sources Finished"};
-        lines.insert(lines.end(), c.packagerLines.begin(), c.packagerLines.end());
-        lines.push_back("usage_probe::init() Ended Loading");
-        EXPECT_EQ(capture.lines(), lines);
+        EXPECT_EQ(sent(), (texts{"ET 1"} + kRouterNames + c.packagerCommands +
+                           texts{c.registerRouter, "RP 10 1 3"}));
+        EXPECT_EQ(debugLines(),
+                  (texts{"usage_probe::init() Started Loading", "Loading Sources Finished"} +
+                   c.packagerLines + texts{"usage_probe::init() Ended Loading"}));
     }
 }
 
 TEST_F(UsageProbe, WithoutARouterItStaysUnloadedAndSilent) {
-    probe->parent("instance=unknown");
-    probe->parent("instance_packager_rtr=rtr_pkg");
-    probe->parent("instance_packager_pti=pti");
-    probe->parent("source=2");
-    host.clearCommands();
-    debug_capture capture;
-    probe->timer(1);
-    EXPECT_EQ(host.commands(), texts{"ET 1"});
-    EXPECT_EQ(capture.lines(),
+    parent("instance=unknown");
+    parent("instance_packager_rtr=rtr_pkg");
+    parent("instance_packager_pti=pti");
+    parent("source=2");
+    forgetSent();
+    forgetDebug();
+    timer(1);
+    EXPECT_EQ(sent(), texts{"ET 1"});
+    EXPECT_EQ(debugLines(),
               (texts{"usage_probe::init() Started Loading", "usage_probe::init() Ended Loading"}));
 
-    host.clearCommands();
-    probe->button("1", "btnPTI", "released");
-    probe->revertive(kRouter, 1, 2, "");
-    probe->revertive(kPti, 1, 0, "1|2");
-    probe->database(kPackager, 6, 1, "hd=3");
-    probe->timer(2);
-    EXPECT_TRUE(host.commands().empty());
+    press("1", "btnPTI");
+    revertive(kRouter, 1, 2);
+    revertive(kPti, 1, 0, "1|2");
+    database(kPackager, 6, 1, "hd=3");
+    timer(2);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(UsageProbe, MissingDeviceFilesGiveEmptyTablesAndNoCrash) {
     std::filesystem::remove_all(folder.root() / "sys");
-    load(devices::packager);
-    EXPECT_EQ(host.commands().back(), "RP 10 1 0");
-    probe->parent("source=2");
+    loadWith(devices::packager);
+    EXPECT_EQ(sent().back(), "RP 10 1 0");
+    parent("source=2");
     route(1, 2);
-    probe->revertive(kPti, 1, 0, "1|2");
-    probe->database(kRouter, 1, 1, "NEW");
-    probe->database(kPackager, 6, 1, "hd=2");
+    revertive(kPti, 1, 0, "1|2");
+    database(kRouter, 1, 1, "NEW");
+    database(kPackager, 6, 1, "hd=2");
     EXPECT_EQ(openPopup(), (texts{"PP '2' 'popup_pti_listview_mcr.orvo_ui' 0 0 ''",
                                   "TP 'clear' '2' 'package_listview'"}));
-    EXPECT_EQ(pressed("2", "package_listview", "selection.0=x"),
-              (texts{"TP 'clear' '2' 'package_directly_listview'",
-                     "TP 'clear' '2' 'package_finally_listview'"}));
+    EXPECT_EQ(pressed("2", "package_listview", "selection.0=x"), kPackageListsCleared);
 }
 
 TEST_F(UsageProbe, PopupListsTheDestinationsRoutedToTheSource) {
     loadRouted(devices::routerOnly);
-    EXPECT_EQ(openPopup(), (texts{"PP '2' 'popup_pti_listview.orvo_ui' 0 0 ''",
-                                  "TP 'clear=clear' '2' 'destination_listview'",
-                                  "TP 'text=Destination List for Source 2 - SRC 2' '2' 'grpPTI'",
+    EXPECT_EQ(openPopup(), (kDestinationPopup +
+                            texts{"TP 'text=Destination List for Source 2 - SRC 2' '2' 'grpPTI'",
                                   "TP 'add=   1;DEST 1' '2' 'destination_listview'",
                                   "TP 'add=   3;DEST 3' '2' 'destination_listview'"}));
     EXPECT_EQ(pressed("2", "close", "released"), texts{"PR '2'"});
@@ -233,16 +237,16 @@ TEST_F(UsageProbe, PopupListFollowsRoutesMadeWhileItWasClosed) {
     loadRouted(devices::routerOnly);
     route(1, 3);  // leaves source 2
     route(2, 2);  // joins it, after destination 3
-    const texts sent = openPopup();
-    EXPECT_EQ(texts(sent.begin() + 3, sent.end()),
+    const texts opened = openPopup();
+    EXPECT_EQ(texts(opened.begin() + 3, opened.end()),
               (texts{"TP 'add=   3;DEST 3' '2' 'destination_listview'",
                      "TP 'add=   2;DEST 2' '2' 'destination_listview'"}));
 
-    probe->parent("source=4");  // a source without a name, and nothing routed to it
-    EXPECT_EQ(openPopup(), (texts{"PP '2' 'popup_pti_listview.orvo_ui' 0 0 ''",
-                                  "TP 'clear=clear' '2' 'destination_listview'",
-                                  "TP 'text=Destination List for Source 4 - Empty' '2' 'grpPTI'"}));
-    probe->parent("source=9");  // beyond the router
+    parent("source=4");  // a source without a name, and nothing routed to it
+    EXPECT_EQ(
+        openPopup(),
+        kDestinationPopup + texts{"TP 'text=Destination List for Source 4 - Empty' '2' 'grpPTI'"});
+    parent("source=9");  // beyond the router
     EXPECT_EQ(openPopup(), texts{"PP '2' 'popup_pti_listview.orvo_ui' 0 0 ''"});
 }
 
@@ -256,6 +260,7 @@ TEST_F(UsageProbe, RouteChangesUpdateTheOpenList) {
     };
     const char* countQuery = "TG '2' 'destination_listview' 'count'";
     const route_case cases[] = {
+        {"no list", 3, 1, nullptr, {countQuery}},  // first, before any case answers the count
         {"leaves the source",
          3,
          1,
@@ -270,66 +275,55 @@ TEST_F(UsageProbe, RouteChangesUpdateTheOpenList) {
         {"between other sources", 2, 3, "count=2", {countQuery}},
         {"stays on the source", 1, 2, "count=2", {countQuery}},
         {"list is empty", 3, 1, "count=0", {countQuery}},
-        {"no list", 3, 1, nullptr, {countQuery}},
     };
+    host.answerTextGet("2", "destination_listview", "row.0", "row.0=   1;DEST 1");
+    host.answerTextGet("2", "destination_listview", "row.1", "row.1=   3;DEST 3");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        scripted_host routeHost;
-        routeHost.answerInstance("rtr_main", "10 0");
-        for (int i = 1; i <= 3; ++i) {
-            routeHost.answerName(kRouter, 1, i, i == 2 ? "DEST|2" : "DEST " + std::to_string(i));
-        }
-        if (c.count) routeHost.answerTextGet("2", "destination_listview", "count", c.count);
-        routeHost.answerTextGet("2", "destination_listview", "row.0", "row.0=   1;DEST 1");
-        routeHost.answerTextGet("2", "destination_listview", "row.1", "row.1=   3;DEST 3");
-        loaded_component routed(ORVO_USAGE_PROBE, &routeHost);
-        routed.parent("instance=rtr_main");
-        routed.timer(1);
-        routed.parent("source=2");
-        routed.revertive(kRouter, 1, 2, "");
-        routed.revertive(kRouter, 3, 2, "");
-        routeHost.clearCommands();
-        routed.revertive(kRouter, c.destination, c.source, "");
-        EXPECT_EQ(routeHost.commands(), c.sent);
+        if (c.count) host.answerTextGet("2", "destination_listview", "count", c.count);
+        load();
+        loadWith(devices::routerOnly);
+        parent("source=2");
+        route(1, 2);
+        route(3, 2);
+        forgetSent();
+        route(c.destination, c.source);
+        EXPECT_EQ(sent(), c.sent);
     }
 }
 
 TEST_F(UsageProbe, OnlyRoutesOfKnownDestinationsAreCheckedAgainstTheList) {
-    load(devices::routerOnly);
-    host.clearCommands();
+    loadWith(devices::routerOnly);
+    forgetSent();
     route(1, 2);  // no source under inspection yet
-    probe->parent("source=2");
-    host.clearCommands();
-    probe->revertive(kRouter, 0, 2, "");  // no destination 0
-    probe->revertive(kRouter, 4, 2, "");  // beyond the router
-    probe->revertive(99, 1, 2, "");       // another device
-    EXPECT_TRUE(host.commands().empty());
+    parent("source=2");
+    forgetSent();
+    route(0, 2);          // no destination 0
+    route(4, 2);          // beyond the router
+    revertive(99, 1, 2);  // another device
+    EXPECT_TRUE(sent().empty());
     route(3, 2);
-    EXPECT_EQ(host.commands(), texts{"TG '2' 'destination_listview' 'count'"});
+    EXPECT_EQ(sent(), texts{"TG '2' 'destination_listview' 'count'"});
 }
 
 TEST_F(UsageProbe, PackagerPopupListsThePackagesBuiltOnTheSource) {
     loadRouted(devices::packager);
-    const texts sent = openPopup();
-    EXPECT_EQ(sent.front(), "PP '2' 'popup_pti_listview_mcr.orvo_ui' 0 0 ''");
-    EXPECT_EQ(texts(sent.begin() + 5, sent.end()),
-              (texts{"TP 'clear' '2' 'package_listview'",
-                     "TP 'add=   1;PKG 1;detail 1;0/0' '2' 'package_listview'",
-                     "TP 'add=   2;PKG 2;detail 2;0/0' '2' 'package_listview'"}));
+    const texts opened = openPopup();
+    EXPECT_EQ(opened.front(), "PP '2' 'popup_pti_listview_mcr.orvo_ui' 0 0 ''");
+    EXPECT_EQ(texts(opened.begin() + 5, opened.end()), kBothPackagesListed);
 }
 
 TEST_F(UsageProbe, SettingTheSourcePollsOnlyPackagesNotYetReported) {
-    load(devices::packager);
-    host.clearCommands();
-    probe->parent("source=2");
-    EXPECT_EQ(host.commands(), (texts{"CE '1' 'btnPTI'", "IP 30 1 1", "IP 30 2 2"}));
-    probe->revertive(kPti, 1, 0, "1|2");
-    host.clearCommands();
-    probe->parent("source=2");
-    EXPECT_EQ(host.commands(), (texts{"CE '1' 'btnPTI'", "IP 30 2 2"}));
-    host.clearCommands();
-    probe->parent("source=1");  // no packages built on it
-    EXPECT_EQ(host.commands(), texts{"CE '1' 'btnPTI'"});
+    loadWith(devices::packager);
+    forgetSent();
+    parent("source=2");
+    EXPECT_EQ(sent(), (texts{"CE '1' 'btnPTI'", "IP 30 1 1", "IP 30 2 2"}));
+    revertive(kPti, 1, 0, "1|2");
+    forgetSent();
+    parent("source=2");
+    EXPECT_EQ(sent(), (texts{"CE '1' 'btnPTI'", "IP 30 2 2"}));
+    parent("source=1");  // no packages built on it
+    EXPECT_EQ(sent(), texts{"CE '1' 'btnPTI'"});
 }
 
 TEST_F(UsageProbe, PackageSlotsGiveCountsAndTheDestinationPackagesShown) {
@@ -358,22 +352,18 @@ TEST_F(UsageProbe, PackageSlotsGiveCountsAndTheDestinationPackagesShown) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        probe = std::make_unique<loaded_component>(ORVO_USAGE_PROBE, &host);
+        load();
         loadRouted(devices::packager);
-        probe->revertive(kPti, 1, 0, c.slot);
-        EXPECT_TRUE(host.commands().empty());  // nothing is shown yet
+        revertive(kPti, 1, 0, c.slot);
+        EXPECT_TRUE(sent().empty());  // nothing is shown yet
         EXPECT_TRUE(contains(openPopup(), "TP 'add=   1;PKG 1;detail 1;" + std::string(c.counts) +
                                               "' '2' 'package_listview'"));
-        debug_capture capture;
-        texts expected = {"TP 'clear' '2' 'package_directly_listview'",
-                          "TP 'clear' '2' 'package_finally_listview'"};
-        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
-        EXPECT_EQ(pressed("2", "package_listview", "selection.0=PKG 1"), expected);
-        texts lines = {
-            "Package_listview: panel=2 control=package_listview event=selection "
-            "params=0 value=PKG 1"};
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        EXPECT_EQ(capture.lines(), lines);
+        forgetDebug();
+        EXPECT_EQ(pressed("2", "package_listview", "selection.0=PKG 1"),
+                  kPackageListsCleared + c.rows);
+        EXPECT_EQ(debugLines(), (texts{"Package_listview: panel=2 control=package_listview "
+                                       "event=selection params=0 value=PKG 1"} +
+                                 c.lines));
     }
 }
 
@@ -381,17 +371,13 @@ TEST_F(UsageProbe, ASlotOfTheShownPackageRedrawsItsLists) {
     loadRouted(devices::packager);
     openPopup();
     pressed("2", "package_listview", "selection.1=PKG 2");
-    host.clearCommands();
-    probe->revertive(kPti, 2, 0, "2|");
-    EXPECT_EQ(host.commands(), (texts{"TP 'clear' '2' 'package_listview'",
-                                      "TP 'add=   1;PKG 1;detail 1;0/0' '2' 'package_listview'",
-                                      "TP 'add=   2;PKG 2;detail 2;1/0' '2' 'package_listview'",
-                                      "TP 'clear' '2' 'package_directly_listview'",
-                                      "TP 'clear' '2' 'package_finally_listview'",
-                                      "TP 'add=   2;DPKG 2' '2' 'package_directly_listview'"}));
-    host.clearCommands();
-    probe->revertive(kPti, 1, 0, "3|");  // not the shown package
-    EXPECT_TRUE(host.commands().empty());
+    revertive(kPti, 2, 0, "2|");
+    EXPECT_EQ(sent(), kPackageOneListed +
+                          texts{"TP 'add=   2;PKG 2;detail 2;1/0' '2' 'package_listview'"} +
+                          kPackageListsCleared +
+                          texts{"TP 'add=   2;DPKG 2' '2' 'package_directly_listview'"});
+    revertive(kPti, 1, 0, "3|");  // not the shown package
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(UsageProbe, ASelectionOutsideThePackageListShowsNothing) {
@@ -400,12 +386,9 @@ TEST_F(UsageProbe, ASelectionOutsideThePackageListShowsNothing) {
     pressed("2", "package_listview", "selection.0=PKG 1");
     for (const char* event : {"selection.2=", "selection.-1="}) {
         SCOPED_TRACE(event);
-        EXPECT_EQ(pressed("2", "package_listview", event),
-                  (texts{"TP 'clear' '2' 'package_directly_listview'",
-                         "TP 'clear' '2' 'package_finally_listview'"}));
-        host.clearCommands();
-        probe->revertive(kPti, 1, 0, "1|");
-        EXPECT_TRUE(host.commands().empty());
+        EXPECT_EQ(pressed("2", "package_listview", event), kPackageListsCleared);
+        revertive(kPti, 1, 0, "1|");
+        EXPECT_TRUE(sent().empty());
     }
     EXPECT_TRUE(pressed("2", "package_listview", "deselect.0").empty());
 }
@@ -416,50 +399,43 @@ TEST_F(UsageProbe, PackageParameterChangesMovePackagesBetweenSources) {
         texts changes;  // database 6 texts for package 2, in turn
         texts sent;     // by the last change
     };
-    const texts packageOneOnly = {"TP 'clear' '2' 'package_listview'",
-                                  "TP 'add=   1;PKG 1;detail 1;0/0' '2' 'package_listview'"};
     const move_case cases[] = {
         {"same hd", {"other=1,hd=2"}, {}},
-        {"away from the source", {"hd=3"}, packageOneOnly},
+        {"away from the source", {"hd=3"}, kPackageOneListed},
         {"between other sources", {"hd=3", "hd=1"}, {}},
-        {"to no source", {"hd=0"}, packageOneOnly},
-        {"back to the source",
-         {"hd=3", "hd=2"},
-         {"TP 'clear' '2' 'package_listview'",
-          "TP 'add=   1;PKG 1;detail 1;0/0' '2' 'package_listview'",
-          "TP 'add=   2;PKG 2;detail 2;0/0' '2' 'package_listview'"}},
+        {"to no source", {"hd=0"}, kPackageOneListed},
+        {"back to the source", {"hd=3", "hd=2"}, kBothPackagesListed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        probe = std::make_unique<loaded_component>(ORVO_USAGE_PROBE, &host);
+        load();
         loadRouted(devices::packager);
         for (const std::string& change : c.changes) {
-            host.clearCommands();
-            probe->database(kPackager, 6, 2, change);
+            forgetSent();
+            database(kPackager, 6, 2, change);
         }
-        EXPECT_EQ(host.commands(), c.sent);
+        EXPECT_EQ(sent(), c.sent);
     }
 }
 
 TEST_F(UsageProbe, RenamesShowTheNextTimeTheListsAreDrawn) {
     loadRouted(devices::packager);
-    probe->revertive(kPti, 1, 0, "1|3");
-    probe->database(kRouter, 1, 1, "NEW|D1");
-    probe->database(kRouter, 0, 2, "NEW S2");
-    probe->database(kPackager, 0, 1, "NEW P1");
-    probe->database(kPackager, 1, 3, "NEW DP3");
-    probe->database(kPackager, 1, 0, "PLACEHOLDER");  // entry 0 is never named
-    probe->database(kRouter, 7, 1, "OTHER DATABASE");
-    EXPECT_TRUE(host.commands().empty());
-    const texts sent = openPopup();
-    EXPECT_TRUE(contains(sent, "TP 'text=Destination List for Source 2 - NEW S2' '2' 'grpPTI'"));
-    EXPECT_TRUE(contains(sent, "TP 'add=   1;NEW D1' '2' 'destination_listview'"));
-    EXPECT_TRUE(contains(sent, "TP 'add=   1;NEW P1;detail 1;1/1' '2' 'package_listview'"));
-    EXPECT_EQ(pressed("2", "package_listview", "selection.0="),
-              (texts{"TP 'clear' '2' 'package_directly_listview'",
-                     "TP 'clear' '2' 'package_finally_listview'",
-                     "TP 'add=   1;DPKG 1' '2' 'package_directly_listview'",
-                     "TP 'add=   3;NEW DP3' '2' 'package_finally_listview'"}));
+    revertive(kPti, 1, 0, "1|3");
+    database(kRouter, 1, 1, "NEW|D1");
+    database(kRouter, 0, 2, "NEW S2");
+    database(kPackager, 0, 1, "NEW P1");
+    database(kPackager, 1, 3, "NEW DP3");
+    database(kPackager, 1, 0, "PLACEHOLDER");  // entry 0 is never named
+    database(kRouter, 7, 1, "OTHER DATABASE");
+    EXPECT_TRUE(sent().empty());
+    const texts opened = openPopup();
+    EXPECT_TRUE(contains(opened, "TP 'text=Destination List for Source 2 - NEW S2' '2' 'grpPTI'"));
+    EXPECT_TRUE(contains(opened, "TP 'add=   1;NEW D1' '2' 'destination_listview'"));
+    EXPECT_TRUE(contains(opened, "TP 'add=   1;NEW P1;detail 1;1/1' '2' 'package_listview'"));
+    EXPECT_EQ(
+        pressed("2", "package_listview", "selection.0="),
+        (kPackageListsCleared + texts{"TP 'add=   1;DPKG 1' '2' 'package_directly_listview'",
+                                      "TP 'add=   3;NEW DP3' '2' 'package_finally_listview'"}));
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include "components/auxiliary/viewerTrack/viewerTrack.h"
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
+#include "testing/component_test.h"
 #include "testing/loaded_component.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_host.h"
@@ -16,8 +13,6 @@
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr const char* kInstances = R"(<instances>
   <instance id="rtr_main" type="Router"/>
@@ -45,9 +40,9 @@ constexpr const char* kPositions = R"(<ops_positions>
 // Router rtr_main is device 12 with lock device 30; packager_a_router is device 20 with lock
 // device 21. Workstation 7 sits at position desk_a, whose monitor destinations are 40 on the
 // router and 9 on the packager.
-class ViewerTrack : public testing::Test {
+class ViewerTrack : public component_test {
 protected:
-    ViewerTrack() {
+    ViewerTrack() : component_test(ORVO_VIEWERTRACK) {
         writeSet("instances", kInstances);
         writeSet("workstation_settings", kWorkstations);
         writeSet("ops_positions", kPositions);
@@ -67,25 +62,22 @@ protected:
 
     // Loads the component and sends instance, then forgets what was sent so far.
     void start(const std::string& instance) {
-        component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
+        load();
         parent("instance=" + instance);
         forget();
     }
     void forget() {
-        host.clearCommands();
-        capture.clear();
-    }
-    std::optional<std::string> parent(const std::string& text) {
-        return component->parent(text.c_str());
+        forgetSent();
+        forgetDebug();
     }
     void click() {
-        component->button("1", "button", "button=pressed");
-        component->button("1", "button", "button=released");
+        press("1", "button", "button=pressed");
+        press("1", "button", "button=released");
     }
     // The debug lines that start with prefix.
     texts linesStartingWith(const std::string& prefix) const {
         texts found;
-        for (const std::string& line : capture.lines()) {
+        for (const std::string& line : debugLines()) {
             if (line.rfind(prefix, 0) == 0) found.push_back(line);
         }
         return found;
@@ -93,10 +85,46 @@ protected:
 
     test_system_folder folder;
     scoped_env workstation{"QD_WORKSTATION", "7"};
-    debug_capture capture;
-    scripted_host host;
-    std::unique_ptr<loaded_component> component;
 };
+
+texts operator+(texts first, const texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The LED of the button lit in a corner and a colour.
+texts ledOn(const std::string& align, const std::string& colour) {
+    return {"TP 'led.align=" + align + "' '1' 'button'",
+            "TP 'colour.led=" + colour + "' '1' 'button'", "TP 'led=true' '1' 'button'"};
+}
+
+// A press and its release: the long-press timer started and stopped again.
+const texts kClickTimer = {"ET 2 1000", "ET 2"};
+const texts kFollowingOn = kClickTimer + texts{"TP 'statesheet=mon_following' '1' 'button'"};
+const texts kFollowingOff = {"TP 'statesheet=mon_notfollowing' '1' 'button'",
+                             "TP 'led=false' '1' 'button'", "TP 'text=' '1' 'label'"};
+// rtr_main and its lock looked up, and the button shown as not valid.
+const texts kRtrMainNotValid = {"SD 'rtr_main'", "SD 'rtr_main_lock'",
+                                "TP 'statesheet=mon_notvalid' '1' 'button'"};
+// The registrations of rtr_main and its lock given up.
+const texts kRtrMainReleased = {"RU 12", "IU 30"};
+// packager_a_router and its lock looked up and monitor destination 9 watched on both.
+const texts kPackagerARegistered = {"SD 'packager_a_router'",
+                                    "SD 'packager_a_lock'",
+                                    "IR 21 9 9",
+                                    "IP 21 9 9",
+                                    "TP 'statesheet=mon_notfollowing' '1' 'button'",
+                                    "IR 20 9 9",
+                                    "IP 20 9 9"};
+// odd_router and its lock looked up, the lock slot of monitor destination 5 watched, and the
+// button shown as not following.
+const texts kOddRouterLockWatched = {"SD 'odd_router'", "SD 'odd_router_lock'", "IR 51 5 5",
+                                     "IP 51 5 5", "TP 'statesheet=mon_notfollowing' '1' 'button'"};
+// Source 5 routed to the router's monitor destination 40.
+const texts kRouterShowsSource5 =
+    texts{"RR 12 40 40", "RC 12 5 40 ',' 0"} + ledOn("bottomleft", "yellow");
+// Source 3 on the router's monitor destination, named on the label.
+const texts kLabelShowsCam3 = {"RN 12 0 3", "TP 'text=CAM 3' '1' 'label'"};
 
 // A router and a packager monitor destination, driven with their own commands. Source 3 reaches
 // the followed destination 7 and the monitor destination in the form of the device.
@@ -116,21 +144,17 @@ const device_case kDeviceCases[] = {
     {"rtr_main",
      12,
      40,
-     {"RR 12 40 40", "RC 12 5 40 ',' 0", "TP 'led.align=bottomleft' '1' 'button'",
-      "TP 'colour.led=yellow' '1' 'button'", "TP 'led=true' '1' 'button'"},
-     {"RR 12 40 40", "RR 12 7 7 'ADD'", "RP 12 7 7", "TP 'led.align=bottomright' '1' 'button'",
-      "TP 'colour.led=green' '1' 'button'", "TP 'led=true' '1' 'button'"},
+     kRouterShowsSource5,
+     texts{"RR 12 40 40", "RR 12 7 7 'ADD'", "RP 12 7 7"} + ledOn("bottomright", "green"),
      3,
      "",
      {"RC 12 3 40 ',' 0"},
-     {"RN 12 0 3", "TP 'text=CAM 3' '1' 'label'"}},
+     kLabelShowsCam3},
     {"packager_a_router",
      20,
      9,
-     {"IR 20 9 9", "IW 20 'index=5' 9 0", "TP 'led.align=bottomleft' '1' 'button'",
-      "TP 'colour.led=yellow' '1' 'button'", "TP 'led=true' '1' 'button'"},
-     {"IR 20 9 9", "IR 20 7 7 'ADD'", "IP 20 7 7", "TP 'led.align=bottomright' '1' 'button'",
-      "TP 'colour.led=green' '1' 'button'", "TP 'led=true' '1' 'button'"},
+     texts{"IR 20 9 9", "IW 20 'index=5' 9 0"} + ledOn("bottomleft", "yellow"),
+     texts{"IR 20 9 9", "IR 20 7 7 'ADD'", "IP 20 7 7"} + ledOn("bottomright", "green"),
      0,
      "index=3",
      {"IW 20 'index=3' 9 0"},
@@ -138,8 +162,8 @@ const device_case kDeviceCases[] = {
 };
 
 TEST_F(ViewerTrack, ShowsItsPanelAsNotValid) {
-    component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
-    EXPECT_EQ(host.commands(),
+    load();
+    EXPECT_EQ(sent(),
               (texts{"PS '1' 'default.orvo_ui'", "TP 'statesheet=mon_notvalid' '1' 'button'"}));
 }
 
@@ -184,11 +208,12 @@ TEST_F(ViewerTrack, DerivesRouterAndLockInstances) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instance);
-        component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
+        load();
         forget();
         parent(std::string("instance=") + c.instance);
         EXPECT_EQ(linesStartingWith("viewerTrack::setInstance"), c.lines);
-        EXPECT_EQ(texts(host.commands().begin(), host.commands().begin() + 2), c.resolved);
+        const texts resolved = sent();
+        EXPECT_EQ(texts(resolved.begin(), resolved.begin() + 2), c.resolved);
     }
 }
 
@@ -212,8 +237,7 @@ TEST_F(ViewerTrack, RegistersTheMonitorDestinationOfThePosition) {
           "viewerTrack::registerDevice: registering dev 30 for lock device <rtr_main_lock>",
           "viewerTrack::registerDevice: registering dev 12 for router <rtr_main>"}},
         {"packager_a_router",
-         {"SD 'packager_a_router'", "SD 'packager_a_lock'", "IR 21 9 9", "IP 21 9 9",
-          "TP 'statesheet=mon_notfollowing' '1' 'button'", "IR 20 9 9", "IP 20 9 9"},
+         kPackagerARegistered,
          {"viewerTrack::parentCallback command <instance> value <packager_a_router>",
           "viewerTrack::setInstance: We are NON-Composite Instance Router <packager_a_router> and "
           "Lock <packager_a_lock>",
@@ -225,8 +249,7 @@ TEST_F(ViewerTrack, RegistersTheMonitorDestinationOfThePosition) {
           "viewerTrack::registerDevice: registering dev 20 for packager <packager_a_router>"}},
         // An unknown type keeps the last device kind, which starts as packager.
         {"odd_router",
-         {"SD 'odd_router'", "SD 'odd_router_lock'", "IR 51 5 5", "IP 51 5 5",
-          "TP 'statesheet=mon_notfollowing' '1' 'button'", "IR 50 5 5", "IP 50 5 5"},
+         kOddRouterLockWatched + texts{"IR 50 5 5", "IP 50 5 5"},
          {"viewerTrack::parentCallback command <instance> value <odd_router>",
           "viewerTrack::setInstance: We are NON-Composite Instance Router <odd_router> and Lock "
           "<odd_router_lock>",
@@ -239,21 +262,18 @@ TEST_F(ViewerTrack, RegistersTheMonitorDestinationOfThePosition) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instance);
-        component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
+        load();
         forget();
         parent(std::string("instance=") + c.instance);
-        EXPECT_EQ(host.commands(), c.commands);
-        EXPECT_EQ(capture.lines(), c.lines);
+        EXPECT_EQ(sent(), c.commands);
+        EXPECT_EQ(debugLines(), c.lines);
     }
 }
 
 TEST_F(ViewerTrack, UnknownTypeAfterARouterKeepsRouterCommands) {
     start("rtr_main");
     parent("instance=odd_router");
-    EXPECT_EQ(host.commands(),
-              (texts{"RU 12", "IU 30", "SD 'odd_router'", "SD 'odd_router_lock'", "IR 51 5 5",
-                     "IP 51 5 5", "TP 'statesheet=mon_notfollowing' '1' 'button'", "RR 50 5 5",
-                     "RP 50 5 5"}));
+    EXPECT_EQ(sent(), (kRtrMainReleased + kOddRouterLockWatched + texts{"RR 50 5 5", "RP 50 5 5"}));
 }
 
 TEST_F(ViewerTrack, PositionLookupTakesTheLastMatchingMonitorEntry) {
@@ -300,15 +320,14 @@ TEST_F(ViewerTrack, PositionLookupTakesTheLastMatchingMonitorEntry) {
         SCOPED_TRACE(c.name);
         writeSet("ops_positions", std::string("<ops_positions><position id=\"") + c.position +
                                       "\">" + c.entries + "</position></ops_positions>");
-        component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
+        load();
         forget();
         parent("instance=rtr_main");
         EXPECT_EQ(linesStartingWith("viewerTrack::setPosition(): found"), c.found);
         if (c.registered != nullptr) {
-            EXPECT_EQ(host.commands()[5], c.registered);
+            EXPECT_EQ(sent()[5], c.registered);
         } else {
-            EXPECT_EQ(host.commands(), (texts{"SD 'rtr_main'", "SD 'rtr_main_lock'",
-                                              "TP 'statesheet=mon_notvalid' '1' 'button'"}));
+            EXPECT_EQ(sent(), kRtrMainNotValid);
         }
     }
 }
@@ -331,11 +350,10 @@ TEST_F(ViewerTrack, MissingConfigurationLeavesTheButtonNotValid) {
         const scoped_env rootOverride("QD_ROOT",
                                       (c.hasFiles ? folder.root() : empty.path()).string());
         const scoped_env workstationOverride("QD_WORKSTATION", c.workstation);
-        component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &host);
+        load();
         forget();
         parent("instance=rtr_main");
-        EXPECT_EQ(host.commands(), (texts{"SD 'rtr_main'", "SD 'rtr_main_lock'",
-                                          "TP 'statesheet=mon_notvalid' '1' 'button'"}));
+        EXPECT_EQ(sent(), kRtrMainNotValid);
         EXPECT_EQ(linesStartingWith("viewerTrack::setInstance: We are a"),
                   texts{std::string("viewerTrack::setInstance: We are a <") + c.type + ">"});
         EXPECT_EQ(linesStartingWith("viewerTrack::setPosition"),
@@ -344,43 +362,38 @@ TEST_F(ViewerTrack, MissingConfigurationLeavesTheButtonNotValid) {
         // Without a monitor destination the button cannot follow.
         forget();
         click();
-        EXPECT_EQ(host.commands(), (texts{"ET 2 1000", "ET 2"}));
+        EXPECT_EQ(sent(), kClickTimer);
     }
 }
 
 TEST_F(ViewerTrack, InstanceTheHostCannotResolveIsNotValid) {
+    // The fixture's host resolves the instances, so this component has a host of its own.
     scripted_host bareHost;  // answers no SD
-    component = std::make_unique<loaded_component>(ORVO_VIEWERTRACK, &bareHost);
+    loaded_component bare(ORVO_VIEWERTRACK, &bareHost);
     bareHost.clearCommands();
-    parent("instance=rtr_main");
-    EXPECT_EQ(bareHost.commands(), (texts{"SD 'rtr_main'", "SD 'rtr_main_lock'",
-                                          "TP 'statesheet=mon_notvalid' '1' 'button'"}));
+    bare.parent("instance=rtr_main");
+    EXPECT_EQ(bareHost.commands(), kRtrMainNotValid);
     // The monitor destination is known, so the button still toggles, but nothing is routed.
     bareHost.clearCommands();
-    parent("source=5");
-    component->button("1", "button", "button=released");
+    bare.parent("source=5");
+    bare.button("1", "button", "button=released");
     EXPECT_EQ(
         bareHost.commands(),
         (texts{"TP 'led=false' '1' 'button'", "ET 2", "TP 'statesheet=mon_following' '1' 'button'",
                "TP 'led=false' '1' 'button'", "TP 'text=' '1' 'label'"}));
-    component.reset();
 }
 
 TEST_F(ViewerTrack, RetargetingReleasesThePreviousDevices) {
     start("rtr_main");
     parent("instance=packager_a_router");
-    EXPECT_EQ(host.commands(),
-              (texts{"RU 12", "IU 30", "SD 'packager_a_router'", "SD 'packager_a_lock'",
-                     "IR 21 9 9", "IP 21 9 9", "TP 'statesheet=mon_notfollowing' '1' 'button'",
-                     "IR 20 9 9", "IP 20 9 9"}));
+    EXPECT_EQ(sent(), kRtrMainReleased + kPackagerARegistered);
 }
 
 TEST_F(ViewerTrack, SelectionWhileNotFollowingOnlyTurnsTheLedOff) {
     start("rtr_main");
     parent("source=5");
     parent("dest=7");
-    EXPECT_EQ(host.commands(),
-              (texts{"TP 'led=false' '1' 'button'", "TP 'led=false' '1' 'button'"}));
+    EXPECT_EQ(sent(), (texts{"TP 'led=false' '1' 'button'", "TP 'led=false' '1' 'button'"}));
 }
 
 TEST_F(ViewerTrack, FollowingRoutesTheSelectedSource) {
@@ -388,15 +401,13 @@ TEST_F(ViewerTrack, FollowingRoutesTheSelectedSource) {
         SCOPED_TRACE(c.instance);
         start(c.instance);
         click();
-        EXPECT_EQ(host.commands(),
-                  (texts{"ET 2 1000", "ET 2", "TP 'statesheet=mon_following' '1' 'button'",
-                         "TP 'text=' '1' 'label'"}));
+        EXPECT_EQ(sent(), kFollowingOn + texts{"TP 'text=' '1' 'label'"});
         forget();
         parent("source=5");
-        EXPECT_EQ(host.commands(), c.followSource);
+        EXPECT_EQ(sent(), c.followSource);
         forget();
         parent("source=0");
-        EXPECT_EQ(host.commands(), texts{"TP 'led=false' '1' 'button'"});
+        EXPECT_EQ(sent(), texts{"TP 'led=false' '1' 'button'"});
     }
 }
 
@@ -407,16 +418,16 @@ TEST_F(ViewerTrack, FollowingTracksTheSelectedDestination) {
         click();
         forget();
         parent("dest=7");
-        EXPECT_EQ(host.commands(), c.followDest);
+        EXPECT_EQ(sent(), c.followDest);
 
         forget();
-        component->revertive(c.device, 7, c.sourceInfo, c.sourceText);
-        EXPECT_EQ(host.commands(), c.followedRevertive);
+        revertive(c.device, 7, c.sourceInfo, c.sourceText);
+        EXPECT_EQ(sent(), c.followedRevertive);
 
         // The monitor destination itself names what it shows.
         forget();
-        component->revertive(c.device, c.monitor, c.sourceInfo, c.sourceText);
-        EXPECT_EQ(host.commands(), c.monitorRevertive);
+        revertive(c.device, c.monitor, c.sourceInfo, c.sourceText);
+        EXPECT_EQ(sent(), c.monitorRevertive);
     }
 }
 
@@ -427,23 +438,18 @@ TEST_F(ViewerTrack, TurningFollowingOnActsOnTheLastSelection) {
         parent("dest=7");
         forget();
         click();
-        texts expected{"ET 2 1000", "ET 2", "TP 'statesheet=mon_following' '1' 'button'"};
-        expected.insert(expected.end(), c.followDest.begin(), c.followDest.end());
-        expected.push_back("TP 'text=' '1' 'label'");
-        EXPECT_EQ(host.commands(), expected);
+        EXPECT_EQ(sent(), kFollowingOn + c.followDest + texts{"TP 'text=' '1' 'label'"});
 
         forget();
         click();
-        EXPECT_EQ(host.commands(),
-                  (texts{"ET 2 1000", "ET 2", "TP 'statesheet=mon_notfollowing' '1' 'button'",
-                         "TP 'led=false' '1' 'button'", "TP 'text=' '1' 'label'"}));
+        EXPECT_EQ(sent(), kClickTimer + kFollowingOff);
     }
 }
 
 TEST_F(ViewerTrack, LabelShowsTheMonitoredSourceOnlyWhileFollowing) {
     start("rtr_main");
-    component->revertive(12, 40, 3, "");
-    EXPECT_EQ(host.commands(), (texts{"RN 12 0 3", "TP 'text=' '1' 'label'"}));
+    revertive(12, 40, 3, "");
+    EXPECT_EQ(sent(), (texts{"RN 12 0 3", "TP 'text=' '1' 'label'"}));
     forget();
     click();
     EXPECT_EQ(host.property("1", "label", "text"), "CAM 3");
@@ -454,9 +460,9 @@ TEST_F(ViewerTrack, RevertivesOfTheMonitorOrOtherDevicesAreNotRoutedOn) {
     click();
     parent("dest=40");  // the monitor destination itself must not feed itself
     forget();
-    component->revertive(12, 40, 3, "");
-    component->revertive(13, 7, 3, "");
-    EXPECT_EQ(host.commands(), (texts{"RN 12 0 3", "TP 'text=CAM 3' '1' 'label'"}));
+    revertive(12, 40, 3, "");
+    revertive(13, 7, 3, "");
+    EXPECT_EQ(sent(), kLabelShowsCam3);
 }
 
 TEST_F(ViewerTrack, LockStopsFollowingUntilItClears) {
@@ -464,37 +470,31 @@ TEST_F(ViewerTrack, LockStopsFollowingUntilItClears) {
     click();
     parent("dest=7");
     forget();
-    component->revertive(30, 40, 0, "1");
-    EXPECT_EQ(host.commands(), (texts{"TP 'pixmap=/images/icon_lock.png' '1' 'button'",
-                                      "TP 'statesheet=mon_notfollowing' '1' 'button'",
-                                      "TP 'led=false' '1' 'button'", "TP 'text=' '1' 'label'"}));
+    revertive(30, 40, 0, "1");
+    EXPECT_EQ(sent(), texts{"TP 'pixmap=/images/icon_lock.png' '1' 'button'"} + kFollowingOff);
 
     // Locked: no toggling, selections only turn the LED off.
     forget();
     click();
     parent("source=5");
-    component->revertive(12, 7, 3, "");
-    EXPECT_EQ(host.commands(), (texts{"ET 2 1000", "ET 2", "TP 'led=false' '1' 'button'"}));
+    revertive(12, 7, 3, "");
+    EXPECT_EQ(sent(), kClickTimer + texts{"TP 'led=false' '1' 'button'"});
 
     forget();
-    component->revertive(30, 40, 0, "0");
-    EXPECT_EQ(host.commands(), texts{"TP 'pixmap=' '1' 'button'"});
+    revertive(30, 40, 0, "0");
+    EXPECT_EQ(sent(), texts{"TP 'pixmap=' '1' 'button'"});
     forget();
     click();
-    EXPECT_EQ(host.commands(),
-              (texts{"ET 2 1000", "ET 2", "TP 'statesheet=mon_following' '1' 'button'",
-                     "RR 12 40 40", "RC 12 5 40 ',' 0", "TP 'led.align=bottomleft' '1' 'button'",
-                     "TP 'colour.led=yellow' '1' 'button'", "TP 'led=true' '1' 'button'",
-                     "TP 'text=' '1' 'label'"}));
+    EXPECT_EQ(sent(), kFollowingOn + kRouterShowsSource5 + texts{"TP 'text=' '1' 'label'"});
 }
 
 TEST_F(ViewerTrack, CompositeInstanceUsesItsOwnLockDevice) {
     start("mon_combo");
     click();
     forget();
-    component->revertive(30, 40, 0, "1");  // the lock of rtr_main, not of this instance
-    EXPECT_TRUE(host.commands().empty());
-    component->revertive(31, 40, 0, "1");
+    revertive(30, 40, 0, "1");  // the lock of rtr_main, not of this instance
+    EXPECT_TRUE(sent().empty());
+    revertive(31, 40, 0, "1");
     EXPECT_EQ(host.property("1", "button", "pixmap"), "/images/icon_lock.png");
     EXPECT_EQ(host.property("1", "button", "statesheet"), "mon_notfollowing");
 }
@@ -503,14 +503,14 @@ TEST_F(ViewerTrack, LongPressOpensTheStatusPopup) {
     start("rtr_main");
     click();
     parent("dest=7");
-    component->revertive(12, 40, 3, "");
+    revertive(12, 40, 3, "");
     forget();
-    component->button("1", "button", "button=pressed");
-    component->timer(2);
+    press("1", "button", "button=pressed");
+    timer(2);
     EXPECT_EQ(
-        host.commands(),
-        (texts{"ET 2 1000", "ET 2", "PP '2' 'status.orvo_ui' 0 0 ''",
-               "TP 'add=Composite instance;NO' '2' 'status'",
+        sent(),
+        (kClickTimer +
+         texts{"PP '2' 'status.orvo_ui' 0 0 ''", "TP 'add=Composite instance;NO' '2' 'status'",
                "TP 'add=Script instance;rtr_main' '2' 'status'",
                "TP 'add=Derived instance;rtr_main' '2' 'status'",
                "TP 'add=Instance type;Router' '2' 'status'", "TP 'add=Valid;YES' '2' 'status'",
@@ -524,18 +524,18 @@ TEST_F(ViewerTrack, LongPressOpensTheStatusPopup) {
                "TP 'add=Monitored source;3' '2' 'status'"}));
 
     forget();
-    component->button("2", "close", "close=released");
-    component->timer(5);
-    EXPECT_EQ(host.commands(), (texts{"PD '2'", "ET 5"}));
+    press("2", "close", "close=released");
+    timer(5);
+    EXPECT_EQ(sent(), (texts{"PD '2'", "ET 5"}));
 }
 
 TEST_F(ViewerTrack, StatusPopupOfAnUnconfiguredPackagerInstance) {
     start("packager_b");
     parent("source=4");
     forget();
-    component->timer(2);
-    const texts& sent = host.commands();
-    const texts rows(sent.begin() + 2, sent.end());
+    timer(2);
+    const texts popup = sent();
+    const texts rows(popup.begin() + 2, popup.end());
     EXPECT_EQ(
         rows,
         (texts{"TP 'add=Composite instance;NO' '2' 'status'",
@@ -556,11 +556,11 @@ TEST_F(ViewerTrack, StatusDisabledIgnoresThePressButNotTheRelease) {
     start("rtr_main");
     parent("status=disable");
     forget();
-    component->button("1", "button", "button=pressed");
-    EXPECT_TRUE(host.commands().empty());
-    component->button("1", "button", "button=released");
-    EXPECT_EQ(host.commands(), (texts{"ET 2", "TP 'statesheet=mon_following' '1' 'button'",
-                                      "TP 'text=' '1' 'label'"}));
+    press("1", "button", "button=pressed");
+    EXPECT_TRUE(sent().empty());
+    press("1", "button", "button=released");
+    EXPECT_EQ(sent(), (texts{"ET 2", "TP 'statesheet=mon_following' '1' 'button'",
+                             "TP 'text=' '1' 'label'"}));
 }
 
 TEST_F(ViewerTrack, ReturnReportsLabelAndStatus) {
@@ -570,9 +570,9 @@ TEST_F(ViewerTrack, ReturnReportsLabelAndStatus) {
               texts{"viewerTrack::parentCallback: m_isLabel is TRUE"});
 
     forget();
-    EXPECT_EQ(parent("label=off"), std::nullopt);
-    EXPECT_EQ(parent("status=off"), std::nullopt);
-    EXPECT_EQ(host.commands(), texts{"CH '1' 'label'"});
+    EXPECT_EQ(parent("label=off"), "<null>");
+    EXPECT_EQ(parent("status=off"), "<null>");
+    EXPECT_EQ(sent(), texts{"CH '1' 'label'"});
     EXPECT_EQ(parent("return=all"), "label=disable\nstatus=disable");
     EXPECT_EQ(linesStartingWith("viewerTrack::parentCallback: "),
               (texts{"viewerTrack::parentCallback: label value is off",
@@ -580,22 +580,22 @@ TEST_F(ViewerTrack, ReturnReportsLabelAndStatus) {
 
     forget();
     parent("label=enable");
-    EXPECT_TRUE(host.commands().empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(parent("return=all"), "label=enable\nstatus=disable");
-    EXPECT_EQ(parent("_events"), std::nullopt);
-    EXPECT_EQ(parent("_commands"), std::nullopt);
+    EXPECT_EQ(parent("_events"), "<null>");
+    EXPECT_EQ(parent("_commands"), "<null>");
 }
 
 TEST_F(ViewerTrack, EveryCallbackDescribesItsNotification) {
     start("rtr_main");
-    component->button("1", "other", "x=y");
-    component->revertive(99, 4, 5, "txt");
+    press("1", "other", "x=y");
+    revertive(99, 4, 5, "txt");
     parent("unknown=1");
-    EXPECT_EQ(capture.lines(),
+    EXPECT_EQ(debugLines(),
               (texts{"viewerTrack::buttonCallback panel <1> id <other> command <x> value <y>",
                      "viewerTrack::revertiveCallback device 99 index 4 info 5 text <txt>",
                      "viewerTrack::parentCallback command <unknown> value <1>"}));
-    EXPECT_TRUE(host.commands().empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 }  // namespace

@@ -1,18 +1,13 @@
 #include "components/status/page/page.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr const char* kInvalidWorkstation =
     "page: invalid workstation number passed to stationWatch/page script";
@@ -21,65 +16,59 @@ const texts kAlarm = {"TP 'stylesheet=enum_alarm' '1' '1'"};
 const texts kAlarmWithCaption = {"TP 'stylesheet=enum_alarm' '1' '1'", "TP 'text=Studio' '1' '1'"};
 const texts kOk = {"TP 'stylesheet=enum_ok' '1' '1'"};
 
+// The slot of workstation on infodriver "status" registered and polled.
+texts watched(int workstation) {
+    const std::string slot = std::to_string(workstation);
+    return {"IR 50 " + slot + " " + slot + " 'ADD'", "IP 50 " + slot + " " + slot};
+}
+
 // A page on a scripted host; the status infodriver "status" is device 50.
-class Page : public ::testing::Test {
+class Page : public component_test {
 protected:
-    Page() {
+    Page() : component_test(ORVO_PAGE) {
         host.answerInstance("status", "50 0");
-        component = std::make_unique<loaded_component>(ORVO_PAGE, &host);
+        load();
     }
     // Names the infodriver, sets the caption Studio, adds the workstations, and forgets the
     // commands that took.
     void watch(const std::vector<int>& workstations) {
-        component->parent("instance=status");
-        component->parent("text=Studio");
-        for (const int workstation : workstations) {
-            component->parent(("add=" + std::to_string(workstation)).c_str());
-        }
-        host.clearCommands();
+        parent("instance=status");
+        parent("text=Studio");
+        for (const int workstation : workstations) parent("add=" + std::to_string(workstation));
+        forgetSent();
     }
-
-    scripted_host host;
-    std::unique_ptr<loaded_component> component;
 };
 
-TEST_F(Page, ConstructionShowsThePanel) {
-    EXPECT_EQ(host.commands(), texts{"PS '1' 'page.orvo_ui'"});
-}
+TEST_F(Page, ConstructionShowsThePanel) { EXPECT_EQ(sent(), texts{"PS '1' 'page.orvo_ui'"}); }
 
 TEST_F(Page, ParametersAreAnsweredWithEmpty) {
     for (const char* text : {"instance=status", "text=Studio", "add=3", "return=all", "_events",
                              "_commands", "other"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(component->parent(text), std::nullopt);
+        EXPECT_EQ(parent(text), "<null>");
     }
-    EXPECT_EQ(host.commands(), (texts{"PS '1' 'page.orvo_ui'", "SD 'status'",
-                                      "TP 'text=Studio' '1' '1'", "IR 50 3 3 'ADD'", "IP 50 3 3"}));
+    texts expected = {"PS '1' 'page.orvo_ui'", "SD 'status'", "TP 'text=Studio' '1' '1'"};
+    const texts slot = watched(3);
+    expected.insert(expected.end(), slot.begin(), slot.end());
+    EXPECT_EQ(sent(), expected);
 }
 
 TEST_F(Page, AddWatchesOnlyValidWorkstations) {
     watch({});
-    debug_capture debugLines;
     const struct {
         const char* text;
         texts commands;
     } cases[] = {
-        {"add=3", {"IR 50 3 3 'ADD'", "IP 50 3 3"}},
-        {"add=3", {"IR 50 3 3 'ADD'", "IP 50 3 3"}},  // again: registered again
-        {"add=0", {}},
-        {"add=", {}},
-        {"add", {}},
-        {"add=abc", {}},
-        {"add=3x", {}},
-        {"add=-2", {}},
+        {"add=3", watched(3)}, {"add=3", watched(3)},  // again: registered again
+        {"add=0", {}},         {"add=", {}},          {"add", {}},
+        {"add=abc", {}},       {"add=3x", {}},        {"add=-2", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
-        debugLines.clear();
-        component->parent(c.text);
-        EXPECT_EQ(host.commands(), c.commands);
-        EXPECT_EQ(debugLines.lines(), c.commands.empty() ? texts{kInvalidWorkstation} : texts{});
+        forgetDebug();
+        parent(c.text);
+        EXPECT_EQ(sent(), c.commands);
+        EXPECT_EQ(debugLines(), c.commands.empty() ? texts{kInvalidWorkstation} : texts{});
     }
 }
 
@@ -121,26 +110,25 @@ TEST_F(Page, SummaryShowsAlarmWhileAnyWorkstationIsDown) {
     };
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
-        component = std::make_unique<loaded_component>(ORVO_PAGE, &host);
+        load();
         watch(scenario.workstations);
         for (const auto& step : scenario.steps) {
             SCOPED_TRACE(std::to_string(step.workstation) + "=" + step.slotText);
-            host.clearCommands();
-            component->revertive(50, step.workstation, 0, step.slotText);
-            EXPECT_EQ(host.commands(), step.shown);
+            revertive(50, step.workstation, 0, step.slotText);
+            EXPECT_EQ(sent(), step.shown);
         }
     }
 }
 
 TEST_F(Page, AddingAgainKeepsTheSlotText) {
     watch({3, 5});
-    component->revertive(50, 3, 0, "up");
-    component->revertive(50, 5, 0, "up");
-    component->parent("add=3");
-    component->revertive(50, 5, 0, "");
-    host.clearCommands();
-    component->revertive(50, 5, 0, "up");  // 3 still counts as up
-    EXPECT_EQ(host.commands(), kOk);
+    revertive(50, 3, 0, "up");
+    revertive(50, 5, 0, "up");
+    parent("add=3");
+    revertive(50, 5, 0, "");
+    forgetSent();
+    revertive(50, 5, 0, "up");  // 3 still counts as up
+    EXPECT_EQ(sent(), kOk);
 }
 
 TEST_F(Page, EventsGoOnToTheParent) {
@@ -152,11 +140,11 @@ TEST_F(Page, EventsGoOnToTheParent) {
         {"clicked", "HN 'clicked='"},
         {"selected.3=x=y", "HN 'selected=x=y'"},
     };
+    forgetSent();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
-        host.clearCommands();
-        component->button("1", "ws_3", c.event);
-        EXPECT_EQ(host.commands(), texts{c.sent});
+        press("1", "ws_3", c.event);
+        EXPECT_EQ(sent(), texts{c.sent});
     }
 }
 

@@ -1,21 +1,16 @@
 #include "components/status/stationWatch/stationWatch.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
 #include "platform/win32/tick_count.h"
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 texts operator+(texts first, const texts& second) {
     first.insert(first.end(), second.begin(), second.end());
@@ -46,23 +41,30 @@ const texts kAgeCleared = {
     "ET 1",
 };
 
+// A workstation shown with its number and name, and its slot of infodriver "status" watched.
+texts watching(int workstation, const std::string& name) {
+    const std::string number = std::to_string(workstation);
+    return kReset + texts{"TP 'text=" + number + "' '1' 'number'",
+                          "TP 'text=" + name + "' '1' 'name'", "SD 'status'",
+                          "IR 50 " + number + " " + number, "IP 50 " + number + " " + number};
+}
+
 // The component on a scripted host, with workstation 12 named "Gallery A" in a configuration
 // folder of the test's own, the status infodriver "status" on device 50, and the clock held.
-class StationWatch : public ::testing::Test {
+class StationWatch : public component_test {
 protected:
-    StationWatch() {
+    StationWatch() : component_test(ORVO_STATIONWATCH) {
         folder.write("workstations.xml",
                      R"(<workstations><workstation id="12" name="Gallery A"/></workstations>)");
         host.answerInstance("status", "50 0");
     }
 
-    void load() { component = std::make_unique<loaded_component>(ORVO_STATIONWATCH, &host); }
     // Loads the component watching workstation 12 and forgets the commands that took.
     void loadWatching() {
         load();
-        component->parent("instance=status");
-        component->parent("workstation=12");
-        host.clearCommands();
+        parent("instance=status");
+        parent("workstation=12");
+        forgetSent();
     }
     // The commands of one timer tick that shows age in style.
     static texts tick(int age, const std::string& style) {
@@ -73,13 +75,11 @@ protected:
 
     test_system_folder folder;
     scoped_tick_count clock{1000000};
-    scripted_host host;
-    std::unique_ptr<loaded_component> component;
 };
 
 TEST_F(StationWatch, ConstructionShowsThePanel) {
     load();
-    EXPECT_EQ(host.commands(), (texts{"PS '1' 'p1.orvo_ui'", "ES 1"}));
+    EXPECT_EQ(sent(), (texts{"PS '1' 'p1.orvo_ui'", "ES 1"}));
 }
 
 TEST_F(StationWatch, ParametersShowTheWorkstationAndWatchItsSlot) {
@@ -87,12 +87,8 @@ TEST_F(StationWatch, ParametersShowTheWorkstationAndWatchItsSlot) {
         std::vector<const char*> parentTexts;
         texts afterLast;
     } cases[] = {
-        {{"instance=status", "workstation=12"},
-         kReset + texts{"TP 'text=12' '1' 'number'", "TP 'text=Gallery A' '1' 'name'",
-                        "SD 'status'", "IR 50 12 12", "IP 50 12 12"}},
-        {{"workstation=14", "instance=status"},
-         kReset + texts{"TP 'text=14' '1' 'number'", "TP 'text=Workstation 14' '1' 'name'",
-                        "SD 'status'", "IR 50 14 14", "IP 50 14 14"}},
+        {{"instance=status", "workstation=12"}, watching(12, "Gallery A")},
+        {{"workstation=14", "instance=status"}, watching(14, "Workstation 14")},
         {{"workstation=12", "instance=unknown"},
          kReset + texts{"TP 'text=12' '1' 'number'", "TP 'text=Gallery A' '1' 'name'",
                         "SD 'unknown'", "TP 'text=No workstation|status infodriver' '1' 'name'"}},
@@ -105,21 +101,21 @@ TEST_F(StationWatch, ParametersShowTheWorkstationAndWatchItsSlot) {
         SCOPED_TRACE(c.parentTexts.back());
         load();
         for (const char* text : c.parentTexts) {
-            host.clearCommands();
-            EXPECT_EQ(component->parent(text), std::nullopt);
+            forgetSent();
+            EXPECT_EQ(parent(text), "<null>");
         }
-        EXPECT_EQ(host.commands(), c.afterLast);
-        component.reset();
+        EXPECT_EQ(sent(), c.afterLast);
+        unload();
     }
 }
 
 TEST_F(StationWatch, ReturnAnswersTheWorkstation) {
     load();
-    EXPECT_EQ(component->parent("return=all"), "workstation=0");
-    component->parent("workstation=12");
-    EXPECT_EQ(component->parent("return"), "workstation=12");
-    EXPECT_EQ(component->parent("_events"), std::nullopt);
-    EXPECT_EQ(component->parent("_commands"), std::nullopt);
+    EXPECT_EQ(parent("return=all"), "workstation=0");
+    parent("workstation=12");
+    EXPECT_EQ(parent("return"), "workstation=12");
+    EXPECT_EQ(parent("_events"), "<null>");
+    EXPECT_EQ(parent("_commands"), "<null>");
 }
 
 TEST_F(StationWatch, TimerShowsTheAgeAndWarnsPastSeventySeconds) {
@@ -141,55 +137,49 @@ TEST_F(StationWatch, TimerShowsTheAgeAndWarnsPastSeventySeconds) {
         SCOPED_TRACE(c.elapsedMs);
         clock.set(c.changedAt);
         loadWatching();
-        component->revertive(50, 12, 0, "alive");
-        EXPECT_EQ(host.commands(), shownOk(10));
+        revertive(50, 12, 0, "alive");
+        EXPECT_EQ(sent(), shownOk(10));
 
-        host.clearCommands();
         clock.advance(c.elapsedMs);
-        component->timer(1);
-        EXPECT_EQ(host.commands(), tick(c.age, c.style));
-        component.reset();
+        timer(1);
+        EXPECT_EQ(sent(), tick(c.age, c.style));
+        unload();
     }
 }
 
 TEST_F(StationWatch, OnlyAChangedTextRestartsTheAge) {
     loadWatching();
-    component->revertive(50, 12, 0, "alive 1");
+    revertive(50, 12, 0, "alive 1");
     clock.advance(30000);
-    host.clearCommands();
-    component->revertive(50, 12, 0, "alive 1");  // the same text again, as a poll answers it
-    EXPECT_EQ(host.commands(), texts{"ET 1 10000"});
+    forgetSent();
+    revertive(50, 12, 0, "alive 1");  // the same text again, as a poll answers it
+    EXPECT_EQ(sent(), texts{"ET 1 10000"});
 
     clock.advance(35000);
-    host.clearCommands();
-    component->timer(1);
-    EXPECT_EQ(host.commands(), tick(75, "enum_warning"));
+    timer(1);
+    EXPECT_EQ(sent(), tick(75, "enum_warning"));
 
-    host.clearCommands();
-    component->revertive(50, 12, 0, "alive 2");
-    component->timer(1);
-    EXPECT_EQ(host.commands(), texts{"ET 1 10000"} + tick(10, "background_discrete"));
+    revertive(50, 12, 0, "alive 2");
+    timer(1);
+    EXPECT_EQ(sent(), texts{"ET 1 10000"} + tick(10, "background_discrete"));
 }
 
 TEST_F(StationWatch, EmptySlotShowsAlarmUntilTextReturns) {
     loadWatching();
-    component->revertive(50, 12, 0, "alive");
-    host.clearCommands();
+    revertive(50, 12, 0, "alive");
+    forgetSent();
 
-    component->revertive(50, 12, 0, "");
-    EXPECT_EQ(host.commands(), kShownAlarm + kAgeCleared);
-    host.clearCommands();
-    component->revertive(50, 12, 0, "");
-    EXPECT_EQ(host.commands(), kAgeCleared);
+    revertive(50, 12, 0, "");
+    EXPECT_EQ(sent(), kShownAlarm + kAgeCleared);
+    revertive(50, 12, 0, "");
+    EXPECT_EQ(sent(), kAgeCleared);
 
-    host.clearCommands();
-    component->timer(1);  // a tick already on its way
-    EXPECT_EQ(host.commands(), (texts{"TP 'text=Never' '1' 'lastUpdated'", "IP 50 12 12"}));
+    timer(1);  // a tick already on its way
+    EXPECT_EQ(sent(), (texts{"TP 'text=Never' '1' 'lastUpdated'", "IP 50 12 12"}));
 
     clock.advance(5000);
-    host.clearCommands();
-    component->revertive(50, 12, 0, "alive");  // the text it had before the alarm counts as new
-    EXPECT_EQ(host.commands(), shownOk(10));
+    revertive(50, 12, 0, "alive");  // the text it had before the alarm counts as new
+    EXPECT_EQ(sent(), shownOk(10));
 }
 
 TEST_F(StationWatch, AnySlotReportsTheStatus) {
@@ -204,25 +194,29 @@ TEST_F(StationWatch, AnySlotReportsTheStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slotText);
         loadWatching();
-        component->revertive(51, 3, 0, c.slotText);
-        EXPECT_EQ(host.commands(), c.shown);
-        component.reset();
+        revertive(51, 3, 0, c.slotText);
+        EXPECT_EQ(sent(), c.shown);
+        unload();
     }
 }
 
-TEST(StationWatchConfiguration, MissingNamesGiveTheNumberedName) {
+// The component on a scripted host whose configuration folder has no workstation names.
+class StationWatchConfiguration : public component_test {
+protected:
+    StationWatchConfiguration() : component_test(ORVO_STATIONWATCH) {
+        host.answerInstance("status", "50 0");
+        load();
+    }
+
     test_system_folder folder;
-    debug_capture debugLines;
-    scripted_host host;
-    host.answerInstance("status", "50 0");
-    loaded_component component(ORVO_STATIONWATCH, &host);
-    component.parent("instance=status");
-    host.clearCommands();
-    component.parent("workstation=12");
-    EXPECT_EQ(host.commands(),
-              kReset + (texts{"TP 'text=12' '1' 'number'", "TP 'text=Workstation 12' '1' 'name'",
-                              "SD 'status'", "IR 50 12 12", "IP 50 12 12"}));
-    EXPECT_TRUE(debugLines.lines().empty());
+};
+
+TEST_F(StationWatchConfiguration, MissingNamesGiveTheNumberedName) {
+    parent("instance=status");
+    forgetSent();
+    parent("workstation=12");
+    EXPECT_EQ(sent(), watching(12, "Workstation 12"));
+    EXPECT_TRUE(debugLines().empty());
 }
 
 }  // namespace

@@ -1,19 +1,14 @@
 #include "components/status/unitState/unitState.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
+#include "testing/component_test.h"
 #include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr const char* kWorkstations = R"(<workstations>
   <workstation id="12" name="Gallery A"/>
@@ -26,9 +21,9 @@ constexpr const char* kWorkstations = R"(<workstations>
 // The component on a scripted host, with the system folder in a folder of the test's own. The
 // instance "unitState" resolves to device 40 and the watched instance "drv_main" to device 41,
 // slot 7. Debug output is captured for every test.
-class UnitState : public ::testing::Test {
+class UnitState : public component_test {
 protected:
-    UnitState() {
+    UnitState() : component_test(ORVO_UNITSTATE) {
         host.answerInstance("unitState", "40 0");
         host.answerInstance("drv_main", "41 7");
     }
@@ -36,14 +31,11 @@ protected:
     void writeWorkstations(const std::string& contents) const {
         folder.write("workstations.xml", contents);
     }
-    std::unique_ptr<loaded_component> load() {
-        return std::make_unique<loaded_component>(ORVO_UNITSTATE, &host);
-    }
     // Loads the component, watches drv_main, and forgets the commands that took.
     void loadWatching() {
-        component = load();
-        component->parent("instance=drv_main");
-        host.clearCommands();
+        load();
+        parent("instance=drv_main");
+        forgetSent();
     }
     // The two commands that show status text in style.
     static texts shown(const std::string& text, const std::string& style) {
@@ -51,49 +43,45 @@ protected:
     }
 
     test_system_folder folder;
-    debug_capture debugLines;
-    scripted_host host;
-    std::unique_ptr<loaded_component> component;
 };
 
 TEST_F(UnitState, ConstructionShowsThePanelAndResolvesItsOwnInstance) {
-    component = load();
-    EXPECT_EQ(host.commands(), (texts{"PS '1' 'unitState.orvo_ui'", "SD 'unitState'"}));
+    load();
+    EXPECT_EQ(sent(), (texts{"PS '1' 'unitState.orvo_ui'", "SD 'unitState'"}));
 }
 
 TEST_F(UnitState, InstanceMovesTheRegistrationToItsSlot) {
     host.answerInstance("drv_backup", "42 9");
-    component = load();
-    host.clearCommands();
+    load();
+    forgetSent();
 
-    component->parent("instance=drv_main");
-    component->parent("instance=drv_main");  // the same instance again changes nothing
-    component->parent("instance=drv_backup");
-    EXPECT_EQ(host.commands(), (texts{"IU 40", "SD 'drv_main'", "IR 41 7 7", "IP 41 7 7", "IU 41",
-                                      "SD 'drv_backup'", "IR 42 9 9", "IP 42 9 9"}));
+    parent("instance=drv_main");
+    parent("instance=drv_main");  // the same instance again changes nothing
+    parent("instance=drv_backup");
+    EXPECT_EQ(sent(), (texts{"IU 40", "SD 'drv_main'", "IR 41 7 7", "IP 41 7 7", "IU 41",
+                             "SD 'drv_backup'", "IR 42 9 9", "IP 42 9 9"}));
 }
 
 TEST_F(UnitState, InstanceWithoutADeviceOrSlotRegistersNothing) {
     host.answerInstance("no_slot", "41");
     host.answerInstance("unitState", "0");
-    component = load();
-    host.clearCommands();
+    load();
+    forgetSent();
 
-    component->parent("instance=unknown");  // SD answers nothing: device and slot stay 0
-    component->parent("instance=no_slot");
-    EXPECT_EQ(host.commands(), (texts{"SD 'unknown'", "SD 'no_slot'"}));
+    parent("instance=unknown");  // SD answers nothing: device and slot stay 0
+    parent("instance=no_slot");
+    EXPECT_EQ(sent(), (texts{"SD 'unknown'", "SD 'no_slot'"}));
 
-    host.clearCommands();
-    component->revertive(41, 0, 0, "12T");  // nor is slot 0 watched
-    EXPECT_TRUE(host.commands().empty());
+    revertive(41, 0, 0, "12T");  // nor is slot 0 watched
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(UnitState, ParametersAreAnsweredWithEmpty) {
-    component = load();
+    load();
     for (const char* text :
          {"return=all", "_events", "_commands", "instance=drv_main", "other=1"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(component->parent(text), std::nullopt);
+        EXPECT_EQ(parent(text), "<null>");
     }
 }
 
@@ -121,11 +109,10 @@ TEST_F(UnitState, SlotTextShowsRolesByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slotText);
-        host.clearCommands();
-        component->revertive(41, 7, 0, c.slotText);
-        EXPECT_EQ(host.commands(), shown(c.text, c.style));
+        revertive(41, 7, 0, c.slotText);
+        EXPECT_EQ(sent(), shown(c.text, c.style));
     }
-    EXPECT_TRUE(debugLines.lines().empty());
+    EXPECT_TRUE(debugLines().empty());
 }
 
 TEST_F(UnitState, WithoutConfiguredNamesWorkstationsShowTheirNumbers) {
@@ -140,56 +127,57 @@ TEST_F(UnitState, WithoutConfiguredNamesWorkstationsShowTheirNumbers) {
         SCOPED_TRACE(configuration.name);
         if (configuration.contents != nullptr) writeWorkstations(configuration.contents);
         loadWatching();
-        component->revertive(41, 7, 0, "12T,14R");
-        EXPECT_EQ(host.commands(), shown("Running on: workstation12 (TX), workstation14 (rx)",
-                                         "background_discrete"));
-        component.reset();
+        revertive(41, 7, 0, "12T,14R");
+        EXPECT_EQ(sent(), shown("Running on: workstation12 (TX), workstation14 (rx)",
+                                "background_discrete"));
+        unload();
     }
-    EXPECT_TRUE(debugLines.lines().empty());
+    EXPECT_TRUE(debugLines().empty());
 }
 
 TEST_F(UnitState, UnreadableNamesAreReportedOnceAndShowNumbers) {
     writeWorkstations("<workstations><workstation id=\"12\"");
     loadWatching();
-    component->revertive(41, 7, 0, "12T");
-    EXPECT_EQ(host.commands(), shown("Running on: workstation12 (TX)", "background_discrete"));
-    ASSERT_EQ(debugLines.lines().size(), 1u);
-    EXPECT_EQ(debugLines.lines()[0].rfind("orvo_config: cannot read \"", 0), 0u);
+    revertive(41, 7, 0, "12T");
+    EXPECT_EQ(sent(), shown("Running on: workstation12 (TX)", "background_discrete"));
+    ASSERT_EQ(debugLines().size(), 1u);
+    EXPECT_EQ(debugLines()[0].rfind("orvo_config: cannot read \"", 0), 0u);
 }
 
 TEST_F(UnitState, RevertivesOfOtherSlotsOrDevicesChangeNothing) {
     loadWatching();
-    component->revertive(41, 8, 0, "12T");
-    component->revertive(40, 7, 0, "12T");
-    EXPECT_TRUE(host.commands().empty());
+    revertive(41, 8, 0, "12T");
+    revertive(40, 7, 0, "12T");
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(UnitState, NamesAreReadOnceAndSharedByLaterInstances) {
-    // A first instance without names leaves the table empty, so the next one reads it.
-    auto first = load();
+    // A first instance without names leaves the table empty, so the next one reads it. The
+    // fixture holds one instance; the first and third are more on its host, alive together.
+    loaded_component first(ORVO_UNITSTATE, &host);
     writeWorkstations(kWorkstations);
     loadWatching();
     writeWorkstations(R"(<workstations>
   <workstation id="12" name="Renamed"/><workstation id="14" name="Added later"/>
 </workstations>)");
-    auto third = load();
-    third->parent("instance=drv_main");
-    host.clearCommands();
+    loaded_component third(ORVO_UNITSTATE, &host);
+    third.parent("instance=drv_main");
+    forgetSent();
 
-    component->revertive(41, 7, 0, "12T,14R");
-    third->revertive(41, 7, 0, "12T,14R");
+    revertive(41, 7, 0, "12T,14R");
+    third.revertive(41, 7, 0, "12T,14R");
     const texts once =
         shown("Running on: Gallery A (TX), workstation14 (rx)", "background_discrete");
     texts twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(host.commands(), twice);
+    EXPECT_EQ(sent(), twice);
 }
 
 TEST_F(UnitState, TimerStopsItself) {
-    component = load();
-    host.clearCommands();
-    component->timer(3);
-    EXPECT_EQ(host.commands(), texts{"ET 3"});
+    load();
+    forgetSent();
+    timer(3);
+    EXPECT_EQ(sent(), texts{"ET 3"});
 }
 
 }  // namespace
