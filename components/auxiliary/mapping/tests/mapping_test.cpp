@@ -193,6 +193,21 @@ TEST_F(Mapping, RenameOpensTheKeyboardAndEntryRenamesOnlyTheChosenSelector) {
     }
 }
 
+TEST_F(Mapping, AnEntryNamingAnotherPropertyIsLoggedAsItCame) {
+    std::string markers;
+    for (int i = 0; i < 3000; ++i) markers += "%5";
+    showEditor("panel=video");
+    press("1", "rename");
+    host.answerTextGet("2", "keyboard", "text", markers + "=x");
+    forgetDebug();
+    press("2", "keyboard", "return");
+    const std::string answer = markers + "=x";
+    EXPECT_EQ(debugLines(), texts{"textGet: value returned \"" + markers +
+                                  "\" was not the value requested \"text\" (value returned was \"" +
+                                  answer + "\" from control \"keyboard\", on panel \"2\")"});
+    EXPECT_EQ(host.property("1", "page", "rename"), "");
+}
+
 TEST_F(Mapping, DismissingTheKeyboardCancelsTheRenameAndEnablesBothRenameButtons) {
     showEditor("panel=video");
     press("1", "rename");

@@ -598,4 +598,25 @@ TEST_F(ViewerTrack, EveryCallbackDescribesItsNotification) {
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(ViewerTrack, MarkersInParentTextsAndInstanceNamesAreLoggedAsTheyCame) {
+    std::string markers;
+    for (int i = 0; i < 3000; ++i) markers += "%1";
+    const std::string value(100000, 'v');
+    start("rtr_main");
+    parent(markers + "=" + value);
+    EXPECT_EQ(debugLines(),
+              texts{"viewerTrack::parentCallback command <" + markers + "> value <" + value + ">"});
+
+    forget();
+    parent("instance=" + markers);
+    // Every line of the retarget carries the name once, as it came, and nothing more.
+    ASSERT_FALSE(debugLines().empty());
+    for (const std::string& line : debugLines()) {
+        SCOPED_TRACE(line.substr(0, 80));
+        EXPECT_LE(line.size(), 200 + 2 * markers.size());
+    }
+    EXPECT_EQ(debugLines().front(),
+              "viewerTrack::parentCallback command <instance> value <" + markers + ">");
+}
+
 }  // namespace
