@@ -1,20 +1,16 @@
 #include "components/router/crosspoint_button/crosspoint_button.h"
 
 #include <climits>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
+#include "testing/component_test.h"
 #include "testing/loaded_component.h"
 #include "testing/scripted_host.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr int kRouter = 12;      // rtr_main, an ordinary router
 constexpr int kLockDevice = 30;  // rtr_main_lock
@@ -32,6 +28,15 @@ constexpr const char* kObjectSettings =
     "<setting id=\"11\" value=\"rtr_edge\"/></object>"
     "<object id=\"rtr_lat\"><setting id=\"3\" value=\"rtr_keep\"/></object>"
     "</object_settings>";
+
+// The crosspoints of the common takes: CAM 12 onto MON 5 of rtr_main, VT 3 back onto it, and the
+// stereo pair from source 20 onto both legs of lattice destination 1.
+const texts kCam12ToMon5 = {"RC 12 12 5 ',' 0"};
+const texts kVt3ToMon5 = {"RC 12 3 5 ',' 0"};
+const texts kStereo20ToDest1 = {"RC 14 20 1 ',' 0", "RC 14 21 2 ',' 0"};
+// What selecting the button sends while its lock slot is clear, and what deselecting it sends.
+const texts kSelectedUnlocked = {"TP 'statesheet=dest_selected' '1' 'btnDest'", "HN 'locked=0'"};
+const std::string kDeselected = "TP 'statesheet=dest_deselected' '1' 'btnDest'";
 
 // The commands of log that start with prefix, in order.
 texts commandsStartingWith(const texts& log, const std::string& prefix) {
@@ -58,40 +63,41 @@ void answerRouters(scripted_host& host) {
 }
 
 // One destination button on a scripted host, with the routers' configuration in a system folder
-// of its own. The button goes before the host.
-class CrosspointButton : public ::testing::Test {
+// of its own.
+class CrosspointButton : public component_test {
 protected:
-    CrosspointButton() {
+    CrosspointButton() : component_test(ORVO_CROSSPOINT_BUTTON) {
         folder.write("instances.xml", kInstances);
         folder.write("object_settings.xml", kObjectSettings);
         answerRouters(host);
         reload();
     }
+    // The button goes while its configuration folder is still there.
+    ~CrosspointButton() override { unload(); }
 
+    // A fresh button on the same host; forgets what it sent.
     void reload() {
-        button.reset();
-        button = std::make_unique<loaded_component>(ORVO_CROSSPOINT_BUTTON, &host);
-        host.clearCommands();
+        load();
+        forgetSent();
     }
-    std::string parent(const std::string& text) {
-        return button->parent(text.c_str()).value_or("<null>");
-    }
-    // Sets the instance and destination, starts, and clears the log.
+    // Sets the instance and destination, starts, and forgets what that sent.
     void startOn(const std::string& instance, int dest) {
         parent("instance=" + instance);
         parent("dest_index=" + std::to_string(dest));
         parent("start");
-        host.clearCommands();
+        forgetSent();
     }
     void selectDest(int dest) {
         parent("select=" + std::to_string(dest));
-        host.clearCommands();
+        forgetSent();
     }
-    texts crosspoints() const { return commandsStartingWith(host.commands(), "RC "); }
+    // The commands sent since the last sent() that start with prefix; forgets them all.
+    texts sentStartingWith(const std::string& prefix) {
+        return commandsStartingWith(sent(), prefix);
+    }
+    texts crosspoints() { return sentStartingWith("RC "); }
 
     test_system_folder folder;
-    scripted_host host;
-    std::unique_ptr<loaded_component> button;
 };
 
 // The typical take, driven as a parent panel drives a destination button and a take button: each
@@ -103,19 +109,17 @@ TEST_F(CrosspointButton, MakesTheTypicalTakeWithATakeButton) {
     startOn("rtr_main", 5);
     takeButton.parent("instance=rtr_main");
     takeButton.parent("lock_instance=rtr_main_lock");
-    button->revertive(kRouter, 5, 3, "");
+    revertive(kRouter, 5, 3);
     EXPECT_EQ(host.property("1", "lblTally", "text"), "VT 3");
-    host.clearCommands();
+    forgetSent();
 
     // The operator presses the destination button; it only announces itself.
-    button->button("1", "btnDest", "released");
-    ASSERT_EQ(host.commands(), texts{"HN 'selected.rtr_main=5'"});
+    press("1", "btnDest");
+    ASSERT_EQ(sent(), texts{"HN 'selected.rtr_main=5'"});
 
     // The panel selects it and presets the take button with it and a source.
-    host.clearCommands();
     EXPECT_EQ(parent("select.rtr_main=5"), "<null>");
-    EXPECT_EQ(host.commands(),
-              (texts{"TP 'statesheet=dest_selected' '1' 'btnDest'", "HN 'locked=0'"}));
+    EXPECT_EQ(sent(), kSelectedUnlocked);
     takeButton.parent("dest=5");
     takeButton.parent("source=12");
     EXPECT_EQ(takeHost.property("1", "dest", "text"), "MON 5");
@@ -127,42 +131,39 @@ TEST_F(CrosspointButton, MakesTheTypicalTakeWithATakeButton) {
     takeHost.clearCommands();
     takeButton.button("1", "take", "released");
     ASSERT_EQ(takeHost.commands().front(), "HN 'take.5=12'");
-    host.clearCommands();
     parent("take=12");
-    EXPECT_EQ(host.commands(), texts{"RC 12 12 5 ',' 0"});
+    EXPECT_EQ(sent(), kCam12ToMon5);
 
     // The router makes the crosspoint; its revertive becomes the tally.
-    host.clearCommands();
-    button->revertive(kRouter, 5, 12, "");
-    EXPECT_EQ(host.commands(), (texts{"RN 12 0 12", "TP 'text=CAM 12' '1' 'lblTally'"}));
+    revertive(kRouter, 5, 12);
+    EXPECT_EQ(sent(), (texts{"RN 12 0 12", "TP 'text=CAM 12' '1' 'lblTally'"}));
 
     // And undo puts back the source routed before the take.
     takeHost.clearCommands();
     takeButton.button("1", "undo", "released");
     ASSERT_EQ(takeHost.commands().front(), "HN 'undo=5'");
-    host.clearCommands();
     parent("undo");
-    EXPECT_EQ(host.commands(), texts{"RC 12 3 5 ',' 0"});
+    EXPECT_EQ(sent(), kVt3ToMon5);
 }
 
 TEST_F(CrosspointButton, ShowsTheDefaultPanelWhenCreated) {
-    button.reset();
-    host.clearCommands();
-    button = std::make_unique<loaded_component>(ORVO_CROSSPOINT_BUTTON, &host);
-    EXPECT_EQ(host.commands(), texts{"PS '1' 'default.orvo_ui'"});
+    unload();
+    forgetSent();
+    load();
+    EXPECT_EQ(sent(), texts{"PS '1' 'default.orvo_ui'"});
 }
 
 TEST_F(CrosspointButton, StartResolvesShowsAndRegisters) {
     host.answerTextGet("1", "btnLock", "text", "text=Lock");
     parent("instance=rtr_main");
     parent("dest_index=5");
-    host.clearCommands();
-    debug_capture capture;
+    forgetSent();
+    forgetDebug();
     parent("start");
-    EXPECT_EQ(host.commands(), (texts{"SD 'rtr_main'", "RN 12 1 5", "TP 'text=MON 5' '1' 'btnDest'",
-                                      "RR 12 5 5", "RP 12 5 5", "TG '1' 'btnLock' 'text'",
-                                      "SD 'rtr_main_lock'", "IR 30 5 5", "IP 30 5 5"}));
-    EXPECT_EQ(capture.lines(),
+    EXPECT_EQ(sent(), (texts{"SD 'rtr_main'", "RN 12 1 5", "TP 'text=MON 5' '1' 'btnDest'",
+                             "RR 12 5 5", "RP 12 5 5", "TG '1' 'btnLock' 'text'",
+                             "SD 'rtr_main_lock'", "IR 30 5 5", "IP 30 5 5"}));
+    EXPECT_EQ(debugLines(),
               (texts{"crosspoint_button::parentCallback command='start' value=''",
                      "crosspoint_button::start dest 5 has lock button",
                      "crosspoint_button::start dest=5 KeepLastSourceInstance= KeepFlag=false"}));
@@ -172,9 +173,9 @@ TEST_F(CrosspointButton, StartWithAnAliasOrUnknownDevicesStillShowsAndRegisters)
     parent("instance=rtr_unknown");  // no device and no lock device
     parent("dest_index=5");
     parent("alias=Studio A");
-    host.clearCommands();
+    forgetSent();
     parent("tally_database=0");
-    EXPECT_EQ(host.commands(),
+    EXPECT_EQ(sent(),
               (texts{"SD 'rtr_unknown'", "RN 0 1 5", "TP 'text=Studio A' '1' 'btnDest'", "RR 0 5 5",
                      "RP 0 5 5", "TG '1' 'btnLock' 'text'", "SD 'rtr_unknown_lock'"}));
 }
@@ -195,16 +196,16 @@ TEST_F(CrosspointButton, LatticeDestinationsOfStereoTypesRegisterBothLegs) {
         reload();
         parent("instance=rtr_lat");
         parent("dest_index=" + std::to_string(c.dest));
-        host.clearCommands();
-        debug_capture capture;
+        forgetSent();
+        forgetDebug();
         parent("start");
         const std::string range = c.range;
-        EXPECT_EQ(commandsStartingWith(host.commands(), "R"),
+        EXPECT_EQ(sentStartingWith("R"),
                   (texts{"RN 14 1 " + std::to_string(c.dest), "RN 14 7 " + std::to_string(c.dest),
                          "RR " + range, "RP " + range}));
-        EXPECT_EQ(capture.lines()[1], "crosspoint_button::start dest '" + std::to_string(c.dest) +
-                                          "' is a Lattice dest of type '" + (c.type ? c.type : "") +
-                                          "'");
+        EXPECT_EQ(debugLines()[1], "crosspoint_button::start dest '" + std::to_string(c.dest) +
+                                       "' is a Lattice dest of type '" + (c.type ? c.type : "") +
+                                       "'");
     }
 }
 
@@ -213,7 +214,7 @@ TEST_F(CrosspointButton, OrdinaryRoutersIgnoreTheDestinationType) {
     startOn("rtr_main", 5);
     selectDest(5);
     parent("take=12");
-    EXPECT_EQ(host.commands(), texts{"RC 12 12 5 ',' 0"});
+    EXPECT_EQ(sent(), kCam12ToMon5);
 }
 
 TEST_F(CrosspointButton, StereoDestinationsRouteBothLegsFromTheSourceType) {
@@ -228,7 +229,7 @@ TEST_F(CrosspointButton, StereoDestinationsRouteBothLegsFromTheSourceType) {
     host.answerName(kLattice, 6, 26, "L");
     host.answerName(kLattice, 6, 22, "M");
     const stereo_case cases[] = {
-        {1, 20, {"RC 14 20 1 ',' 0", "RC 14 21 2 ',' 0"}},  // stereo source: pair onto pair
+        {1, 20, kStereo20ToDest1},  // stereo source: pair onto pair
         {1, 26, {"RC 14 26 1 ',' 0", "RC 14 27 2 ',' 0"}},
         {1, 22, {"RC 14 22 1 ',' 0", "RC 14 22 2 ',' 0"}},  // mono source onto both legs
         {1, 30, {"RC 14 30 1 ',' 0", "RC 14 30 2 ',' 0"}},  // no type reads as mono
@@ -249,10 +250,10 @@ TEST_F(CrosspointButton, StereoTakeReadsAndLogsTheSourceType) {
     host.answerName(kLattice, 6, 20, "1");
     startOn("rtr_lat", 1);
     selectDest(1);
-    debug_capture capture;
+    forgetDebug();
     parent("take=20");
-    EXPECT_EQ(host.commands(), (texts{"RN 14 6 20", "RC 14 20 1 ',' 0", "RC 14 21 2 ',' 0"}));
-    EXPECT_EQ(capture.lines(),
+    EXPECT_EQ(sent(), (texts{"RN 14 6 20", kStereo20ToDest1[0], kStereo20ToDest1[1]}));
+    EXPECT_EQ(debugLines(),
               (texts{"crosspoint_button::parentCallback command='take' value='20'",
                      "crosspoint_button::parentCallback route_source index='20' mode='NORMAL'",
                      "crosspoint_button::routeStereo srce '20' is of type '1'"}));
@@ -263,9 +264,9 @@ TEST_F(CrosspointButton, TheLastIndexHasNoRightLegToOverflowInto) {
     host.answerName(kLattice, 6, INT_MAX, "1");
     parent("instance=rtr_lat");
     parent("dest_index=2147483647");
-    host.clearCommands();
+    forgetSent();
     parent("start");
-    EXPECT_EQ(commandsStartingWith(host.commands(), "RR "), texts{"RR 14 2147483647 2147483647"});
+    EXPECT_EQ(sentStartingWith("RR "), texts{"RR 14 2147483647 2147483647"});
     selectDest(INT_MAX);
     parent("take=2147483647");
     EXPECT_EQ(crosspoints(),
@@ -296,8 +297,8 @@ TEST_F(CrosspointButton, StereoTallyShowsPairsMonoAndMixedLegs) {
     startOn("rtr_lat", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + "|" + std::to_string(c.right));
-        button->revertive(kLattice, 1, c.left, "");
-        button->revertive(kLattice, 2, c.right, "");
+        revertive(kLattice, 1, c.left);
+        revertive(kLattice, 2, c.right);
         EXPECT_EQ(host.property("1", "lblTally", "text"), c.tally);
     }
 }
@@ -309,16 +310,16 @@ TEST_F(CrosspointButton, MonoLatticeTallyTellsMonoFromMixedSources) {
     host.answerName(kLattice, 2, 22, "MIC");
     host.answerName(kLattice, 2, 26, "B|L");
     startOn("rtr_lat", 5);
-    button->revertive(kLattice, 5, 22, "");
-    EXPECT_EQ(host.commands(), (texts{"RN 14 6 22", "RN 14 2 22", "TP 'text=MIC' '1' 'lblTally'",
-                                      "TP 'statesheet=tally_audio_normal' '1' 'lblTally'"}));
-    button->revertive(kLattice, 5, 26, "");
+    revertive(kLattice, 5, 22);
+    EXPECT_EQ(sent(), (texts{"RN 14 6 22", "RN 14 2 22", "TP 'text=MIC' '1' 'lblTally'",
+                             "TP 'statesheet=tally_audio_normal' '1' 'lblTally'"}));
+    revertive(kLattice, 5, 26);
     EXPECT_EQ(host.property("1", "lblTally", "text"), "B L");
     EXPECT_EQ(host.property("1", "lblTally", "statesheet"), "tally_audio_mixed");
 
-    host.clearCommands();  // any index of the router refreshes the tally
-    button->revertive(kLattice, 40, 22, "");
-    EXPECT_EQ(host.commands().front(), "RN 14 6 26");
+    forgetSent();  // any index of the router refreshes the tally
+    revertive(kLattice, 40, 22);
+    EXPECT_EQ(sent().front(), "RN 14 6 26");
 }
 
 TEST_F(CrosspointButton, TallyJoinsTheTallyDatabases) {
@@ -336,48 +337,46 @@ TEST_F(CrosspointButton, TallyJoinsTheTallyDatabases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.databases);
         parent(std::string("tally_database=") + c.databases);
-        button->revertive(kRouter, 5, 3, "");
+        revertive(kRouter, 5, 3);
         EXPECT_EQ(host.property("1", "lblTally", "text"), c.tally);
     }
-    host.clearCommands();
-    button->revertive(kRouter, 6, 12, "");   // another destination
-    button->revertive(kLattice, 5, 12, "");  // another device
-    EXPECT_TRUE(commandsStartingWith(host.commands(), "TP").empty());
+    forgetSent();
+    revertive(kRouter, 6, 12);   // another destination
+    revertive(kLattice, 5, 12);  // another device
+    EXPECT_TRUE(sentStartingWith("TP").empty());
 }
 
 TEST_F(CrosspointButton, RenamesRefreshTheNameAndTheTally) {
     startOn("rtr_main", 5);
-    button->revertive(kRouter, 5, 3, "");
-    host.clearCommands();
+    revertive(kRouter, 5, 3);
+    forgetSent();
     host.answerName(kRouter, 0, 3, "VT NEW");
-    button->database(kRouter, 0, 3, "VT NEW");
-    button->database(kRouter, 0, 4, "OTHER");  // not the tally source
-    button->database(kRouter, 1, 6, "OTHER");  // not this destination
-    button->database(kLattice, 1, 5, "OTHER");
-    button->database(kRouter, 1, 5, "MON 5");
-    EXPECT_EQ(host.commands(),
-              (texts{"RN 12 0 3", "TP 'text=VT NEW' '1' 'lblTally'", "RN 12 1 5",
-                     "TP 'text=MON 5' '1' 'btnDest'", "RN 12 7 5", "HN 'instance=dst5'"}));
+    database(kRouter, 0, 3, "VT NEW");
+    database(kRouter, 0, 4, "OTHER");  // not the tally source
+    database(kRouter, 1, 6, "OTHER");  // not this destination
+    database(kLattice, 1, 5, "OTHER");
+    database(kRouter, 1, 5, "MON 5");
+    EXPECT_EQ(sent(), (texts{"RN 12 0 3", "TP 'text=VT NEW' '1' 'lblTally'", "RN 12 1 5",
+                             "TP 'text=MON 5' '1' 'btnDest'", "RN 12 7 5", "HN 'instance=dst5'"}));
 
     parent("alias=Studio");
-    host.clearCommands();
-    button->database(kRouter, 1, 5, "MON 5");
-    EXPECT_EQ(host.commands()[1], "TP 'text=Studio' '1' 'btnDest'");
+    forgetSent();
+    database(kRouter, 1, 5, "MON 5");
+    EXPECT_EQ(sent()[1], "TP 'text=Studio' '1' 'btnDest'");
 }
 
 TEST_F(CrosspointButton, LatticeRenamesOfEitherTallyLegRefreshTheTally) {
     host.answerName(kLattice, 7, 5, "2");
     startOn("rtr_lat", 5);
-    button->revertive(kLattice, 5, 22, "");
+    revertive(kLattice, 5, 22);
     for (const int index : {22, 23}) {
         SCOPED_TRACE(index);
-        host.clearCommands();
-        button->database(kLattice, 2, index, "NEW");
-        EXPECT_EQ(host.commands().front(), "RN 14 6 22");
+        forgetSent();
+        database(kLattice, 2, index, "NEW");
+        EXPECT_EQ(sent().front(), "RN 14 6 22");
     }
-    host.clearCommands();
-    button->database(kLattice, 0, 24, "NEW");
-    EXPECT_TRUE(host.commands().empty());
+    database(kLattice, 0, 24, "NEW");
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(CrosspointButton, LockSlotLightsTheLedAndIsReportedWhileSelected) {
@@ -396,31 +395,29 @@ TEST_F(CrosspointButton, LockSlotLightsTheLedAndIsReportedWhileSelected) {
     selectDest(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.slot + "'");
-        host.clearCommands();
-        button->revertive(kLockDevice, 5, 0, c.slot);
-        EXPECT_EQ(host.commands(), c.expected);
+        forgetSent();
+        revertive(kLockDevice, 5, 0, c.slot);
+        EXPECT_EQ(sent(), c.expected);
     }
-    host.clearCommands();
-    button->revertive(kLockDevice, 6, 0, "1");  // another destination's slot
-    EXPECT_TRUE(host.commands().empty());
+    revertive(kLockDevice, 6, 0, "1");  // another destination's slot
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(CrosspointButton, LockButtonShowsTheLockAndTogglesTheSlot) {
     host.answerTextGet("1", "btnLock", "text", "text=Lock");
     startOn("rtr_main", 5);
-    button->revertive(kLockDevice, 5, 0, "1");
-    button->button("1", "btnLock", "released");
-    button->revertive(kLockDevice, 5, 0, "0");
-    button->button("1", "btnLock", "released");
-    EXPECT_EQ(host.commands(),
-              (texts{"TP 'statesheet=dest_locked' '1' 'btnLock'", "IW 30 '0' 5 0",
-                     "TP 'statesheet=dest_unlocked' '1' 'btnLock'", "IW 30 '1' 5 0"}));
+    revertive(kLockDevice, 5, 0, "1");
+    press("1", "btnLock");
+    revertive(kLockDevice, 5, 0, "0");
+    press("1", "btnLock");
+    EXPECT_EQ(sent(), (texts{"TP 'statesheet=dest_locked' '1' 'btnLock'", "IW 30 '0' 5 0",
+                             "TP 'statesheet=dest_unlocked' '1' 'btnLock'", "IW 30 '1' 5 0"}));
 
-    host.clearCommands();  // selecting reports the lock state as it is
-    button->revertive(kLockDevice, 5, 0, "1");
-    host.clearCommands();
+    // Selecting reports the lock state as it is.
+    revertive(kLockDevice, 5, 0, "1");
+    forgetSent();
     parent("select=5");
-    EXPECT_EQ(host.commands().back(), "HN 'locked=1'");
+    EXPECT_EQ(sent().back(), "HN 'locked=1'");
 }
 
 TEST_F(CrosspointButton, SetLockWritesTheSlot) {
@@ -437,30 +434,30 @@ TEST_F(CrosspointButton, SetLockWritesTheSlot) {
     startOn("rtr_main", 5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
+        forgetSent();
         parent(c.text);
-        EXPECT_EQ(host.commands(), texts{c.expected});
+        EXPECT_EQ(sent(), texts{c.expected});
     }
 }
 
 TEST_F(CrosspointButton, LockBlocksTakesButNotUndo) {
     startOn("rtr_main", 5);
     selectDest(5);
-    button->revertive(kRouter, 5, 3, "");
+    revertive(kRouter, 5, 3);
     parent("take=12");
-    button->revertive(kRouter, 5, 12, "");
-    button->revertive(kLockDevice, 5, 0, "1");
-    host.clearCommands();
-    debug_capture capture;
+    revertive(kRouter, 5, 12);
+    revertive(kLockDevice, 5, 0, "1");
+    forgetSent();
+    forgetDebug();
     parent("take=7");
-    EXPECT_TRUE(host.commands().empty());
-    EXPECT_EQ(capture.lines().back(),  // logged before the lock is looked at
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(debugLines().back(),  // logged before the lock is looked at
               "crosspoint_button::parentCallback route_source index='7' mode='NORMAL'");
     parent("default_source=7");
     parent("route_default");
-    EXPECT_TRUE(host.commands().empty());
+    EXPECT_TRUE(sent().empty());
     parent("undo");
-    EXPECT_EQ(host.commands(), texts{"RC 12 3 5 ',' 0"});
+    EXPECT_EQ(sent(), kVt3ToMon5);
 }
 
 TEST_F(CrosspointButton, TakesNeedTheSelectionAFittingQualifierAndASource) {
@@ -469,10 +466,9 @@ TEST_F(CrosspointButton, TakesNeedTheSelectionAFittingQualifierAndASource) {
         const char* text;
         texts expected;
     };
-    const texts routed = {"RC 12 12 5 ',' 0"};
     const take_case cases[] = {
-        {{"select=5"}, "take=12", routed},
-        {{"select=5"}, "take.rtr_main=12", routed},
+        {{"select=5"}, "take=12", kCam12ToMon5},
+        {{"select=5"}, "take.rtr_main=12", kCam12ToMon5},
         {{"select=5"}, "take.rtr_other=12", {}},
         {{"select=5"}, "take=0", {}},
         {{"select=5"}, "take=-3", {}},
@@ -487,9 +483,9 @@ TEST_F(CrosspointButton, TakesNeedTheSelectionAFittingQualifierAndASource) {
         reload();
         startOn("rtr_main", 5);
         for (const std::string& step : c.before) parent(step);
-        host.clearCommands();
+        forgetSent();
         parent(c.text);
-        EXPECT_EQ(host.commands(), c.expected);
+        EXPECT_EQ(sent(), c.expected);
     }
 }
 
@@ -497,21 +493,22 @@ TEST_F(CrosspointButton, UndoRoutesTheSourceBeforeTheLastTake) {
     startOn("rtr_main", 5);
     selectDest(5);
     parent("undo");  // nothing taken yet
-    EXPECT_TRUE(host.commands().empty());
+    EXPECT_TRUE(sent().empty());
 
-    button->revertive(kRouter, 5, 3, "");
+    revertive(kRouter, 5, 3);
     parent("take=12");
-    button->revertive(kRouter, 5, 12, "");
+    revertive(kRouter, 5, 12);
     parent("take=0");  // ignored, so the undo source stays
-    host.clearCommands();
+    forgetSent();
     parent("undo");
+    EXPECT_EQ(sent(), kVt3ToMon5);
     parent("undo");  // the undo source does not change
-    EXPECT_EQ(host.commands(), (texts{"RC 12 3 5 ',' 0", "RC 12 3 5 ',' 0"}));
+    EXPECT_EQ(sent(), kVt3ToMon5);
 
     parent("select=6");
-    host.clearCommands();
+    forgetSent();
     parent("undo");
-    EXPECT_TRUE(host.commands().empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(CrosspointButton, StereoUndoRestoresBothLegs) {
@@ -519,14 +516,14 @@ TEST_F(CrosspointButton, StereoUndoRestoresBothLegs) {
     host.answerName(kLattice, 6, 22, "M");
     startOn("rtr_lat", 1);
     selectDest(1);
-    button->revertive(kLattice, 1, 20, "");
-    button->revertive(kLattice, 2, 21, "");
+    revertive(kLattice, 1, 20);
+    revertive(kLattice, 2, 21);
     parent("take=22");
-    button->revertive(kLattice, 1, 22, "");
-    button->revertive(kLattice, 2, 22, "");
-    host.clearCommands();
+    revertive(kLattice, 1, 22);
+    revertive(kLattice, 2, 22);
+    forgetSent();
     parent("undo");
-    EXPECT_EQ(host.commands(), (texts{"RC 14 20 1 ',' 0", "RC 14 21 2 ',' 0"}));
+    EXPECT_EQ(sent(), kStereo20ToDest1);
 }
 
 TEST_F(CrosspointButton, KeepLastSourceStoresEveryTakenSource) {
@@ -543,7 +540,7 @@ TEST_F(CrosspointButton, KeepLastSourceStoresEveryTakenSource) {
         {"rtr_main", 11, "rtr_edge", true, {"RM 12 3 11 '12' 0", "RC 12 12 11 ',' 0"}},
         {"rtr_main", 9, "rtr_nowhere", false, {"RC 12 12 9 ',' 0"}},  // resolves to no device
         {"rtr_main", 10, "rtr_far", false, {"RC 12 12 10 ',' 0"}},    // beyond device 999
-        {"rtr_main", 5, "", false, {"RC 12 12 5 ',' 0"}},
+        {"rtr_main", 5, "", false, kCam12ToMon5},
         {"rtr_lat",
          3,
          "rtr_keep",
@@ -553,20 +550,22 @@ TEST_F(CrosspointButton, KeepLastSourceStoresEveryTakenSource) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.instance) + " " + std::to_string(c.dest));
         reload();
-        debug_capture capture;
+        forgetDebug();
         startOn(c.instance, c.dest);
-        EXPECT_EQ(capture.lines().back(),
-                  "crosspoint_button::start dest=" + std::to_string(c.dest) +
-                      " KeepLastSourceInstance=" + c.keepInstance +
-                      " KeepFlag=" + (c.keeps ? "true" : "false"));
+        EXPECT_EQ(debugLines().back(), "crosspoint_button::start dest=" + std::to_string(c.dest) +
+                                           " KeepLastSourceInstance=" + c.keepInstance +
+                                           " KeepFlag=" + (c.keeps ? "true" : "false"));
         selectDest(c.dest);
-        capture.clear();
+        forgetDebug();
         parent("take=12");
-        texts routing = commandsStartingWith(host.commands(), "RM ");
-        for (const std::string& text : crosspoints()) routing.push_back(text);
+        const texts commands = sent();
+        texts routing = commandsStartingWith(commands, "RM ");
+        for (const std::string& text : commandsStartingWith(commands, "RC ")) {
+            routing.push_back(text);
+        }
         EXPECT_EQ(routing, c.expected);
         if (c.keeps) {
-            EXPECT_EQ(capture.lines()[2], c.expected[0] + "\n");  // RM is also logged
+            EXPECT_EQ(debugLines()[2], c.expected[0] + "\n");  // RM is also logged
         }
     }
 }
@@ -574,12 +573,12 @@ TEST_F(CrosspointButton, KeepLastSourceStoresEveryTakenSource) {
 TEST_F(CrosspointButton, RouteDefaultNeedsNoSelection) {
     startOn("rtr_main", 5);
     parent("route_default");  // no default source yet
-    EXPECT_TRUE(host.commands().empty());
+    EXPECT_TRUE(sent().empty());
     parent("default_source=7");
-    debug_capture capture;
+    forgetDebug();
     parent("route_default");
-    EXPECT_EQ(host.commands(), texts{"RC 12 7 5 ',' 0"});
-    EXPECT_EQ(capture.lines().back(),
+    EXPECT_EQ(sent(), texts{"RC 12 7 5 ',' 0"});
+    EXPECT_EQ(debugLines().back(),
               "crosspoint_button::parentCallback route_default index='7' mode='NORMAL'");
 }
 
@@ -589,40 +588,38 @@ TEST_F(CrosspointButton, SelectionFollowsThePanelsSelectCommands) {
         const char* answer;
         texts expected;
     };
-    const std::string on = "TP 'statesheet=dest_selected' '1' 'btnDest'";
-    const std::string off = "TP 'statesheet=dest_deselected' '1' 'btnDest'";
     const selection_case cases[] = {
-        {"select=5", "<null>", {on, "HN 'locked=0'"}},
+        {"select=5", "<null>", kSelectedUnlocked},
         {"select=5", "<null>", {}},
-        {"select=6", "<null>", {off}},
+        {"select=6", "<null>", {kDeselected}},
         {"select=6", "<null>", {}},
-        {"select.rtr_main=5", "<null>", {on, "HN 'locked=0'"}},
-        {"select.rtr_other=5", "0", {off}},
+        {"select.rtr_main=5", "<null>", kSelectedUnlocked},
+        {"select.rtr_other=5", "0", {kDeselected}},
         {"select.rtr_other=5", "0", {}},
-        {"select_with_instance=rtr_main,5", "<null>", {on, "HN 'locked=0'"}},
-        {"select_with_instance=rtr_other,5", "<null>", {off}},
+        {"select_with_instance=rtr_main,5", "<null>", kSelectedUnlocked},
+        {"select_with_instance=rtr_other,5", "<null>", {kDeselected}},
         {"select_with_instance=rtr_main,6", "<null>", {}},
-        {"select_with_instance=rtr_main,5", "<null>", {on, "HN 'locked=0'"}},
-        {"deselect", "<null>", {off}},
-        {"deselect", "<null>", {off}},  // always sent
+        {"select_with_instance=rtr_main,5", "<null>", kSelectedUnlocked},
+        {"deselect", "<null>", {kDeselected}},
+        {"deselect", "<null>", {kDeselected}},  // always sent
     };
     startOn("rtr_main", 5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
+        forgetSent();
         EXPECT_EQ(parent(c.text), c.answer);
-        EXPECT_EQ(host.commands(), c.expected);
+        EXPECT_EQ(sent(), c.expected);
     }
 }
 
 TEST_F(CrosspointButton, PressesAnnounceTheDestinationOnlyOnPanelOne) {
     startOn("rtr_main", 5);
-    debug_capture capture;
-    button->button("1", "btnDest", "released");
-    button->button("2", "btnDest", "released");
-    button->button("1", "other", "released");
-    EXPECT_EQ(host.commands(), texts{"HN 'selected.rtr_main=5'"});
-    EXPECT_EQ(capture.lines(), texts{"crosspoint_button::buttonCallback btnDest Released"});
+    forgetDebug();
+    press("1", "btnDest");
+    press("2", "btnDest");
+    press("1", "other");
+    EXPECT_EQ(sent(), texts{"HN 'selected.rtr_main=5'"});
+    EXPECT_EQ(debugLines(), texts{"crosspoint_button::buttonCallback btnDest Released"});
 }
 
 TEST_F(CrosspointButton, ParametersAreLoggedAndTakenAsGiven) {
@@ -674,14 +671,14 @@ TEST_F(CrosspointButton, ParametersAreLoggedAndTakenAsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host.clearCommands();
-        debug_capture capture;
+        forgetSent();
+        forgetDebug();
         EXPECT_EQ(parent(c.text), "<null>");
-        EXPECT_EQ(host.commands(), c.expected);
+        EXPECT_EQ(sent(), c.expected);
         texts lines = {std::string("crosspoint_button::parentCallback command='") + c.command +
                        "' value='" + c.value + "'"};
         if (c.log != nullptr) lines.push_back(c.log);
-        EXPECT_EQ(capture.lines(), lines);
+        EXPECT_EQ(debugLines(), lines);
     }
 }
 
@@ -714,25 +711,23 @@ TEST_F(CrosspointButton, AnswersSettingsEventsAndCommands) {
 
 TEST_F(CrosspointButton, TimersAnnounceTheDestinationAndTheInitialSelectionOnce) {
     startOn("rtr_main", 5);
-    button->timer(2);
-    button->timer(1);
-    button->timer(3);
-    EXPECT_EQ(host.commands(), (texts{"ET 2", "HN 'dest_index=5'", "RN 12 7 5",
-                                      "HN 'instance=dst5'", "ET 1", "HN 'selected.rtr_main=5'"}));
+    timer(2);
+    timer(1);
+    timer(3);
+    EXPECT_EQ(sent(), (texts{"ET 2", "HN 'dest_index=5'", "RN 12 7 5", "HN 'instance=dst5'", "ET 1",
+                             "HN 'selected.rtr_main=5'"}));
 }
 
 TEST_F(CrosspointButton, PanelChangeShowsTheNewPanelAndWhereTheButtonPoints) {
     startOn("rtr_main", 5);
-    debug_capture capture;
+    forgetDebug();
     parent("panel=studio");
-    EXPECT_EQ(host.commands(),
-              (texts{"PD '1'", "PS '1' 'studio.orvo_ui'", "SD 'rtr_main'", "RN 12 1 5",
-                     "TP 'text=MON 5|Dest 5|On rtr_main' '1' 'btnDest'"}));
-    EXPECT_EQ(capture.lines().back(), "crosspoint_button::parentCallback panel=studio");
+    EXPECT_EQ(sent(), (texts{"PD '1'", "PS '1' 'studio.orvo_ui'", "SD 'rtr_main'", "RN 12 1 5",
+                             "TP 'text=MON 5|Dest 5|On rtr_main' '1' 'btnDest'"}));
+    EXPECT_EQ(debugLines().back(), "crosspoint_button::parentCallback panel=studio");
 
-    host.clearCommands();
     parent("panel=");
-    EXPECT_EQ(host.commands()[1], "PS '1' 'default.orvo_ui'");
+    EXPECT_EQ(sent()[1], "PS '1' 'default.orvo_ui'");
 }
 
 }  // namespace

@@ -1,21 +1,17 @@
 #include "components/router/matrixPanel/matrixPanel.h"
 
-#include <memory>
-#include <optional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/debug_output.h"
-#include "testing/loaded_component.h"
+#include "testing/component_test.h"
 #include "testing/scoped_env.h"
-#include "testing/scripted_host.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 constexpr const char* kInstances = R"(<instances>
   <instance id="rtr_main" type="router_nexus" alt_id="MAIN"/>
@@ -39,35 +35,94 @@ constexpr name_entry kNames[] = {
     {5, 1, "MONHW1"}, {2, 4, "Graphics"},  {4, 4, "GFX-HW"},
 };
 
-// The XY panel on a scripted host, with the routers above in its configuration folder. The
-// component goes before the host.
-class MatrixPanel : public testing::Test {
+texts joined(std::initializer_list<texts> parts) {
+    texts all;
+    for (const texts& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The source list of router 12 filled again, unused N_U_SPARE left out, and the source cleared.
+const texts kSourcesFilled = {
+    "TP 'sort=false' '1' 'sources'",
+    "TP 'clear' '1' 'sources'",
+    "TP 'text=' '1' 'sourceNo'",
+    "TP 'source=0' '1' 'pti'",
+    "TP 'text=' '1' 'takeSource'",
+    "RN 12 0 1",
+    "TP 'add=0001 CAM 1' '1' 'sources'",
+    "RN 12 0 2",
+    "RN 12 0 3",
+    "TP 'add=0003 VTR|A' '1' 'sources'",
+    "RN 12 0 4",
+    "TP 'add=0004 GFX' '1' 'sources'",
+    "TP 'sort=false' '1' 'sources'",
+};
+// The destination list of router 12 filled again, unused N_U_X left out.
+const texts kDestsFilled = {
+    "TP 'sort=false' '1' 'dests'",
+    "TP 'clear' '1' 'dests'",
+    "RN 12 1 1",
+    "TP 'add=0001 MON 1' '1' 'dests'",
+    "RN 12 1 2",
+    "TP 'add=0002 O`B' '1' 'dests'",
+    "RN 12 1 3",
+    "TP 'sort=false' '1' 'dests'",
+};
+// Source 3 (VTR|A) shown as the picked source, after its name.
+const texts kSource3Shown = {"TP 'text=3' '1' 'sourceNo'",
+                             "TP 'source=3' '1' 'pti'",
+                             "RN 12 4 3",
+                             "RN 12 2 3",
+                             "TP 'text=VT 01 - Tape A' '1' 'source_details'",
+                             "CE '1' 'renameSource'"};
+// No source shown, after its name.
+const texts kNoSourceShown = {"TP 'text=' '1' 'sourceNo'", "TP 'source=0' '1' 'pti'",
+                              "TP 'text=' '1' 'source_details'", "CD '1' 'renameSource'"};
+// Undo routes CAM 1 back onto MON 1 and hides itself.
+const texts kUndoToCam1 = {"RC 12 1 1 ',' 0", "CH '1' 'btnUndo'"};
+
+// The rename dialog reading the names of source 3, or of destination 1: button, soft and hardware.
+const texts kSource3NamesRead = {"RN 12 0 3", "RN 12 2 3", "RN 12 4 3"};
+const texts kDest1NamesRead = {"RN 12 1 1", "RN 12 3 1", "RN 12 5 1"};
+// The rename dialog's soft name field shown, and its third field as the hardware name of source 3.
+const texts kSoftNameShown = {"CS '4' 'btnSoftName'", "CS '4' 'preview_soft_name'"};
+const texts kHardwareNameField = {"CS '4' 'btnHardwareName'",
+                                  "TP 'text=Hardware Name' '4' 'btnHardwareName'",
+                                  "CH '4' 'preview_details'",
+                                  "CS '4' 'preview_hardware_name'",
+                                  "TP 'text=VT!!!01' '4' 'hidden_hardware_name'",
+                                  "TP 'text=VT!!!|01' '4' 'preview_hardware_name'"};
+// Saving reads the edited texts of the three fields; leaving goes back to the main panel.
+const texts kEditsRead = {"TG '4' 'preview_button_name' 'text'",
+                          "TG '4' 'preview_soft_name' 'text'",
+                          "TG '4' 'hidden_hardware_name' 'text'"};
+const texts kBackToMain = {"PD '4'", "PS '1' 'main.orvo_ui'"};
+// Saving source 3 selects it again in the source list on the way back.
+const texts kSource3SavedBack =
+    joined({{"TP 'selected.text.begins=0003' '1' 'sources'"}, kBackToMain});
+
+// The XY panel on a scripted host, with the routers above in its configuration folder.
+class MatrixPanel : public component_test {
 protected:
-    MatrixPanel() {
+    MatrixPanel() : component_test(ORVO_MATRIXPANEL) {
         folder.write("instances.xml", kInstances);
         folder.write("dev_012.ini", "[Database]\nDatabaseSize_0=4\nDatabaseSize_1=3\n");
         folder.write("dev_013.ini", "[Database]\nDatabaseSize_0=1\nDatabaseSize_1=1\n");
-        restart();
-    }
-
-    // A fresh host with the facility's answers, and a fresh component on it.
-    void restart() {
-        panel.reset();
-        m_host = std::make_unique<scripted_host>();
-        host().answerInstance("rtr_main", "12 0");
-        host().answerInstance("rtr_main_lock", "40 0");
-        host().answerInstance("rtr_b", "13 0");
+        host.answerInstance("rtr_main", "12 0");
+        host.answerInstance("rtr_main_lock", "40 0");
+        host.answerInstance("rtr_b", "13 0");
         for (const auto& entry : kNames) {
-            host().answerName(12, entry.database, entry.index, entry.name);
+            host.answerName(12, entry.database, entry.index, entry.name);
         }
-        host().answerName(13, 0, 1, "B SRC");
-        host().answerName(13, 1, 1, "B DST");
-        host().answerIndex(12, 0, "GFX", 4);
-        host().answerIndex(12, 1, "MON 1", 1);
-        host().answerIndex(12, 1, "O`B", 2);
-        panel = std::make_unique<loaded_component>(ORVO_MATRIXPANEL, m_host.get());
+        host.answerName(13, 0, 1, "B SRC");
+        host.answerName(13, 1, 1, "B DST");
+        host.answerIndex(12, 0, "GFX", 4);
+        host.answerIndex(12, 1, "MON 1", 1);
+        host.answerIndex(12, 1, "O`B", 2);
+        load();
     }
-    scripted_host& host() { return *m_host; }
+    // The panel goes while its configuration folder is still there.
+    ~MatrixPanel() override { unload(); }
 
     void writeRenameOptions(const std::string& settings) {
         folder.write("object_settings.xml", std::string("<objects><object id=\"") + kRenameOptions +
@@ -75,25 +130,18 @@ protected:
     }
 
     // Sends router_list and forgets what it sent.
-    void load(const std::string& routers = "rtr_main,rtr_b") {
-        panel->parent(("router_list=" + routers).c_str());
-        host().clearCommands();
+    void listRouters(const std::string& routers = "rtr_main,rtr_b") {
+        parent("router_list=" + routers);
+        forgetSent();
     }
-    // The commands sent since the last call.
-    texts sent() {
-        texts commands = host().commands();
-        host().clearCommands();
-        return commands;
+    // An event of control id on the main panel (1).
+    void pressMain(const std::string& id, const std::string& event = "pressed") {
+        press("1", id, event);
     }
-    void press(const std::string& id, const std::string& event = "pressed") {
-        panel->button("1", id, event);
-    }
-    void pickSource(const std::string& item) { press("sources", "selection=" + item); }
-    void pickDest(const std::string& item) { press("dests", "selection=" + item); }
+    void pickSource(const std::string& item) { pressMain("sources", "selection=" + item); }
+    void pickDest(const std::string& item) { pressMain("dests", "selection=" + item); }
 
     test_system_folder folder;
-    std::unique_ptr<scripted_host> m_host;
-    std::unique_ptr<loaded_component> panel;
 };
 
 TEST_F(MatrixPanel, ShowsItsPanelWithUndoHidden) {
@@ -101,54 +149,22 @@ TEST_F(MatrixPanel, ShowsItsPanelWithUndoHidden) {
 }
 
 TEST_F(MatrixPanel, RouterListSetsUpTheButtonsAndLoadsTheFirstRouter) {
-    host().clearCommands();
-    EXPECT_EQ(panel->parent("router_list=rtr_main,rtr_b"), std::nullopt);
-    EXPECT_EQ(sent(), (texts{
-                          "TP 'text=MAIN' '1' 'router_1'",
-                          "CE '1' 'router_1'",
-                          "TP 'text=B' '1' 'router_2'",
-                          "CE '1' 'router_2'",
-                          "CD '1' 'router_3'",
-                          "TP 'statesheet=enum_selected' '1' 'router_1'",
-                          "TP 'text=Take' '1' 'Take'",
-                          "CS '1' 'btnToggleUnused'",
-                          "TP 'text=Show|Unused Ports' '1' 'btnToggleUnused'",
-                          "SD 'rtr_main'",
-                          "TP 'text=' '1' 'sourceNo'",
-                          "TP 'source=0' '1' 'pti'",
-                          "TP 'text=' '1' 'destNo'",
-                          "TP 'text=' '1' 'takeSource'",
-                          "TP 'text=' '1' 'takeDest'",
-                          "TP 'text=' '1' 'lastSource'",
-                          "CD '1' 'renameSource'",
-                          "CD '1' 'renameDest'",
-                          "CD '1' 'btnUnlock'",
-                          "TP 'sort=false' '1' 'sources'",
-                          "TP 'clear' '1' 'sources'",
-                          "TP 'text=' '1' 'sourceNo'",
-                          "TP 'source=0' '1' 'pti'",
-                          "TP 'text=' '1' 'takeSource'",
-                          "RN 12 0 1",
-                          "TP 'add=0001 CAM 1' '1' 'sources'",
-                          "RN 12 0 2",
-                          "RN 12 0 3",
-                          "TP 'add=0003 VTR|A' '1' 'sources'",
-                          "RN 12 0 4",
-                          "TP 'add=0004 GFX' '1' 'sources'",
-                          "TP 'sort=false' '1' 'sources'",
-                          "TP 'text=' '1' 'destNo'",
-                          "TP 'text=' '1' 'takeDest'",
-                          "TP 'sort=false' '1' 'dests'",
-                          "TP 'clear' '1' 'dests'",
-                          "RN 12 1 1",
-                          "TP 'add=0001 MON 1' '1' 'dests'",
-                          "RN 12 1 2",
-                          "TP 'add=0002 O`B' '1' 'dests'",
-                          "RN 12 1 3",
-                          "TP 'sort=false' '1' 'dests'",
-                          "RR 12 4096 4096",
-                          "SD 'rtr_main_lock'",
-                      }));
+    forgetSent();
+    EXPECT_EQ(parent("router_list=rtr_main,rtr_b"), "<null>");
+    EXPECT_EQ(
+        sent(),
+        joined({{"TP 'text=MAIN' '1' 'router_1'", "CE '1' 'router_1'", "TP 'text=B' '1' 'router_2'",
+                 "CE '1' 'router_2'", "CD '1' 'router_3'",
+                 "TP 'statesheet=enum_selected' '1' 'router_1'", "TP 'text=Take' '1' 'Take'",
+                 "CS '1' 'btnToggleUnused'", "TP 'text=Show|Unused Ports' '1' 'btnToggleUnused'",
+                 "SD 'rtr_main'", "TP 'text=' '1' 'sourceNo'", "TP 'source=0' '1' 'pti'",
+                 "TP 'text=' '1' 'destNo'", "TP 'text=' '1' 'takeSource'",
+                 "TP 'text=' '1' 'takeDest'", "TP 'text=' '1' 'lastSource'",
+                 "CD '1' 'renameSource'", "CD '1' 'renameDest'", "CD '1' 'btnUnlock'"},
+                kSourcesFilled,
+                {"TP 'text=' '1' 'destNo'", "TP 'text=' '1' 'takeDest'"},
+                kDestsFilled,
+                {"RR 12 4096 4096", "SD 'rtr_main_lock'"}}));
 }
 
 TEST_F(MatrixPanel, RouterButtonsFollowTheLengthOfTheList) {
@@ -164,8 +180,8 @@ TEST_F(MatrixPanel, RouterButtonsFollowTheLengthOfTheList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.routers);
-        host().clearCommands();
-        panel->parent((std::string("router_list=") + c.routers).c_str());
+        forgetSent();
+        parent(std::string("router_list=") + c.routers);
         texts buttons;
         for (const auto& command : sent()) {
             if (command.starts_with("C") && command.find("'router_") != std::string::npos) {
@@ -177,8 +193,8 @@ TEST_F(MatrixPanel, RouterButtonsFollowTheLengthOfTheList) {
 }
 
 TEST_F(MatrixPanel, ChoosingAnotherRouterReleasesTheOldOne) {
-    load();
-    press("router_2");
+    listRouters();
+    pressMain("router_2");
     const texts commands = sent();
     ASSERT_GE(commands.size(), 5u);
     EXPECT_EQ(texts(commands.begin(), commands.begin() + 5),
@@ -193,17 +209,17 @@ TEST_F(MatrixPanel, ChoosingAnotherRouterReleasesTheOldOne) {
 }
 
 TEST_F(MatrixPanel, RouterButtonsBeyondTheListDoNothing) {
-    load("rtr_b");
+    listRouters("rtr_b");
     for (const char* id : {"router_2", "router_3", "router_0", "router_x"}) {
         SCOPED_TRACE(id);
-        press(id);
+        pressMain(id);
         EXPECT_EQ(sent(), texts{});
     }
 }
 
 TEST_F(MatrixPanel, InstanceLoadsARouterByPositionWithoutTouchingTheButtons) {
-    load();
-    EXPECT_EQ(panel->parent("instance=1"), std::nullopt);
+    listRouters();
+    EXPECT_EQ(parent("instance=1"), "<null>");
     const texts commands = sent();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "SD 'rtr_b'");
@@ -229,31 +245,31 @@ TEST_F(MatrixPanel, InstanceOutsideTheRouterListWritesOneDebugLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        if (c.routers != nullptr) load(c.routers);
-        host().clearCommands();
-        debug_capture capture;
-        EXPECT_EQ(panel->parent(c.text), std::nullopt);
+        if (c.routers != nullptr) listRouters(c.routers);
+        forgetSent();
+        forgetDebug();
+        EXPECT_EQ(parent(c.text), "<null>");
         EXPECT_EQ(sent(), texts{});
-        EXPECT_EQ(capture.lines(), texts{c.line});
+        EXPECT_EQ(debugLines(), texts{c.line});
     }
 }
 
 TEST_F(MatrixPanel, AnswersReturnAllWithItsRouterList) {
-    load();
+    listRouters();
     struct answer_case {
         const char* text;
-        std::optional<std::string> answer;
+        const char* answer;
     };
     const answer_case cases[] = {
         {"return=all", "router_list=rtr_main,rtr_b\n"},
-        {"return=router_list", std::nullopt},
-        {"_events", std::nullopt},
-        {"_commands", std::nullopt},
-        {"router_list=", std::nullopt},  // an empty list changes nothing
+        {"return=router_list", "<null>"},
+        {"_events", "<null>"},
+        {"_commands", "<null>"},
+        {"router_list=", "<null>"},  // an empty list changes nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(panel->parent(c.text), c.answer);
+        EXPECT_EQ(parent(c.text), c.answer);
     }
     EXPECT_EQ(sent(), texts{});
 }
@@ -273,15 +289,15 @@ texts addedItems(const texts& commands, const std::string& list) {
 }
 
 TEST_F(MatrixPanel, ListsHideUnusedPortsUntilShownAndKeepDatabaseNumbering) {
-    load();
-    press("btnToggleUnused");
+    listRouters();
+    pressMain("btnToggleUnused");
     const texts shown = sent();
     EXPECT_EQ(shown.front(), "TP 'text=Hide|Unused Ports' '1' 'btnToggleUnused'");
     EXPECT_EQ(addedItems(shown, "sources"),
               (texts{"0001 CAM 1", "0002 N_U_SPARE", "0003 VTR|A", "0004 GFX"}));
     EXPECT_EQ(addedItems(shown, "dests"), (texts{"0001 MON 1", "0002 O`B", "0003 N_U_X"}));
 
-    press("btnToggleUnused");
+    pressMain("btnToggleUnused");
     const texts hidden = sent();
     EXPECT_EQ(texts(hidden.begin(), hidden.begin() + 4),
               (texts{"TP 'text=Show|Unused Ports' '1' 'btnToggleUnused'", "CD '1' 'renameSource'",
@@ -304,8 +320,8 @@ TEST_F(MatrixPanel, SortTogglesSwitchItemsAndJumpKeys) {
     const char* groups[] = {"AB", "CD", "EFG", "HIJ", "KL", "MN", "OP", "QR", "ST", "UV", "WXYZ"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toggle);
-        load();
-        press(c.toggle);
+        listRouters();
+        pressMain(c.toggle);
         texts commands = sent();
         texts expectedStart{std::string("TP 'text=NUMERIC|SORT' '1' '") + c.toggle + "'"};
         for (int key = 1; key <= 11; ++key) {
@@ -317,7 +333,7 @@ TEST_F(MatrixPanel, SortTogglesSwitchItemsAndJumpKeys) {
         EXPECT_EQ(addedItems(commands, c.list), c.alphaItems);
         EXPECT_EQ(commands.back(), std::string("TP 'sort=true' '1' '") + c.list + "'");
 
-        press(c.toggle);
+        pressMain(c.toggle);
         commands = sent();
         expectedStart = {std::string("TP 'text=ALPHA|SORT' '1' '") + c.toggle + "'"};
         for (int key = 1; key <= 11; ++key) {
@@ -344,49 +360,47 @@ TEST_F(MatrixPanel, JumpKeysTryEachLetterUntilTheListSelectsOne) {
          {"TG '1' 'sourceJump_3' 'text'", "TP 'selected.text.begins=E' '1' 'sources'",
           "TG '1' 'sources' 'selectedindex'"}},
     };
-    load();
-    press("sourceJump_3");
+    listRouters();
+    pressMain("sourceJump_3");
     EXPECT_EQ(sent(), texts{});  // sorted by number, the keys do nothing
-    press("sortSource");
+    pressMain("sortSource");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selectedIndex);
-        host().answerTextGet("1", "sources", "selectedindex", c.selectedIndex);
-        sent();
-        press("sourceJump_3");
+        host.answerTextGet("1", "sources", "selectedindex", c.selectedIndex);
+        forgetSent();
+        pressMain("sourceJump_3");
         EXPECT_EQ(sent(), c.expected);
     }
-    press("destJump_3");
+    pressMain("destJump_3");
     EXPECT_EQ(sent(), texts{});
 }
 
 TEST_F(MatrixPanel, PickingASourceShowsItsNumberAndDetails) {
-    load();
+    listRouters();
     pickSource("0003 VTR|A");
-    EXPECT_EQ(sent(), (texts{"CH '1' 'btnUndo'", "TP 'text=VTR|A' '1' 'takeSource'",
-                             "TP 'text=3' '1' 'sourceNo'", "TP 'source=3' '1' 'pti'", "RN 12 4 3",
-                             "RN 12 2 3", "TP 'text=VT 01 - Tape A' '1' 'source_details'",
-                             "CE '1' 'renameSource'"}));
+    EXPECT_EQ(sent(),
+              joined({{"CH '1' 'btnUndo'", "TP 'text=VTR|A' '1' 'takeSource'"}, kSource3Shown}));
 }
 
 TEST_F(MatrixPanel, PickingASourceByNameLooksUpItsIndex) {
-    load();
-    press("sortSource");
-    sent();
+    listRouters();
+    pressMain("sortSource");
+    forgetSent();
     pickSource("GFX");
     EXPECT_EQ(sent(), (texts{"CH '1' 'btnUndo'", "RI 12 0 'GFX'", "TP 'text=GFX' '1' 'takeSource'",
                              "TP 'text=4' '1' 'sourceNo'", "TP 'source=4' '1' 'pti'", "RN 12 4 4",
                              "RN 12 2 4", "TP 'text=GFX-HW - Graphics' '1' 'source_details'",
                              "CE '1' 'renameSource'"}));
     pickSource("UNKNOWN");
-    EXPECT_EQ(sent(),
-              (texts{"CH '1' 'btnUndo'", "RI 12 0 'UNKNOWN'", "TP 'text=UNKNOWN' '1' 'takeSource'",
-                     "TP 'text=' '1' 'sourceNo'", "TP 'source=0' '1' 'pti'",
-                     "TP 'text=' '1' 'source_details'", "CD '1' 'renameSource'"}));
+    EXPECT_EQ(
+        sent(),
+        joined({{"CH '1' 'btnUndo'", "RI 12 0 'UNKNOWN'", "TP 'text=UNKNOWN' '1' 'takeSource'"},
+                kNoSourceShown}));
 }
 
 TEST_F(MatrixPanel, PickingADestinationRegistersItAndItsLockSlot) {
-    load();
-    debug_capture capture;
+    listRouters();
+    forgetDebug();
     pickDest("0001 MON 1");
     EXPECT_EQ(sent(),
               (texts{"TP 'text=MON 1' '1' 'takeDest'", "RI 12 1 'MON 1'",
@@ -394,13 +408,13 @@ TEST_F(MatrixPanel, PickingADestinationRegistersItAndItsLockSlot) {
                      "RP 12 1 1", "TP 'statesheet=dest_unlocked' '1' 'btnUnlock'", "IR 40 1 1",
                      "IP 40 1 1", "CE '1' 'renameDest'", "CE '1' 'btnUnlock'", "RN 12 5 1",
                      "RN 12 3 1", "TP 'text=MONHW1 - Mon One' '1' 'dest_details'"}));
-    EXPECT_EQ(capture.lines(), texts{"matrixPanel::buttonCallback() polling for device=12 slot=1"});
+    EXPECT_EQ(debugLines(), texts{"matrixPanel::buttonCallback() polling for device=12 slot=1"});
 }
 
 TEST_F(MatrixPanel, UnresolvedDestinationOnARouterWithoutLock) {
-    load();
-    press("router_2");
-    sent();
+    listRouters();
+    pressMain("router_2");
+    forgetSent();
     pickDest("0009 GONE");
     EXPECT_EQ(sent(), (texts{"TP 'text=GONE' '1' 'takeDest'", "RI 13 1 'GONE'",
                              "TP 'text=0' '1' 'destNo'", "TP 'text=' '1' 'lastSource'", "RR 13 0 0",
@@ -410,29 +424,26 @@ TEST_F(MatrixPanel, UnresolvedDestinationOnARouterWithoutLock) {
 }
 
 TEST_F(MatrixPanel, RouterRevertiveShowsTheRoutedSource) {
-    load();
+    listRouters();
     pickDest("0001 MON 1");
-    sent();
-    debug_capture capture;
-    panel->revertive(12, 1, 3, "VTR|A");
-    EXPECT_EQ(
-        sent(),
-        (texts{"TP 'text=VTR A' '1' 'lastSource'", "TP 'selected.text.begins=0003' '1' 'sources'",
-               "TP 'text=3' '1' 'sourceNo'", "TP 'source=3' '1' 'pti'", "RN 12 4 3", "RN 12 2 3",
-               "TP 'text=VT 01 - Tape A' '1' 'source_details'", "CE '1' 'renameSource'"}));
-    EXPECT_EQ(capture.lines(),
+    forgetSent();
+    forgetDebug();
+    revertive(12, 1, 3, "VTR|A");
+    EXPECT_EQ(sent(), joined({{"TP 'text=VTR A' '1' 'lastSource'",
+                               "TP 'selected.text.begins=0003' '1' 'sources'"},
+                              kSource3Shown}));
+    EXPECT_EQ(debugLines(),
               texts{"matrixPanel::revertiveCallback device=12 index=1 info=3 sInfo=VTR|A"});
 
-    panel->revertive(12, 1, 0, "");
-    EXPECT_EQ(sent(), (texts{"TP 'text=' '1' 'lastSource'", "TP 'selected=none' '1' 'sources'",
-                             "TP 'text=' '1' 'sourceNo'", "TP 'source=0' '1' 'pti'",
-                             "TP 'text=' '1' 'source_details'", "CD '1' 'renameSource'"}));
+    revertive(12, 1, 0);
+    EXPECT_EQ(sent(), joined({{"TP 'text=' '1' 'lastSource'", "TP 'selected=none' '1' 'sources'"},
+                              kNoSourceShown}));
 
-    press("sortSource");
-    sent();
-    panel->revertive(12, 1, 4, "GFX");
+    pressMain("sortSource");
+    forgetSent();
+    revertive(12, 1, 4, "GFX");
     EXPECT_EQ(sent()[1], "RN 12 0 4");  // sorted by name, the list is searched by exact name
-    EXPECT_EQ(host().property("1", "sources", "selected.text.exact"), "GFX");
+    EXPECT_EQ(host.property("1", "sources", "selected.text.exact"), "GFX");
 }
 
 TEST_F(MatrixPanel, LockSlotDecidesTakeUnlockAndUndo) {
@@ -452,62 +463,62 @@ TEST_F(MatrixPanel, LockSlotDecidesTakeUnlockAndUndo) {
          {"TP 'statesheet=dest_unlocked' '1' 'btnUnlock'", "CE '1' 'btnTake'", "CE '1' 'btnUndo'"},
          "IW 40 '1' 1 0"},
     };
-    load();
+    listRouters();
     pickDest("0001 MON 1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        sent();
-        debug_capture capture;
-        panel->revertive(40, 1, 0, c.slot);
+        forgetSent();
+        forgetDebug();
+        revertive(40, 1, 0, c.slot);
         EXPECT_EQ(sent(), c.expected);
         const std::string line =
             std::string("matrixPanel::revertiveCallback device=40 index=1 info=0 sInfo=") + c.slot;
-        EXPECT_EQ(capture.lines(), (texts{line, line}));
-        press("btnUnlock");
+        EXPECT_EQ(debugLines(), (texts{line, line}));
+        pressMain("btnUnlock");
         EXPECT_EQ(sent(), texts{c.unlockWrite});
     }
 }
 
 TEST_F(MatrixPanel, TakeRoutesAndUndoPutsTheOldSourceBack) {
-    load();
-    press("btnTake");
+    listRouters();
+    pressMain("btnTake");
     EXPECT_EQ(sent(), texts{});  // nothing picked
     pickDest("0001 MON 1");
-    sent();
-    press("btnTake");
+    forgetSent();
+    pressMain("btnTake");
     EXPECT_EQ(sent(), texts{});  // no source yet
-    panel->revertive(12, 1, 1, "CAM 1");
+    revertive(12, 1, 1, "CAM 1");
     pickSource("0004 GFX");
-    sent();
+    forgetSent();
 
-    press("btnTake");
+    pressMain("btnTake");
     EXPECT_EQ(sent(), (texts{"RC 12 4 1 ',' 0", "CS '1' 'btnUndo'"}));
-    press("btnUndo");
-    EXPECT_EQ(sent(), (texts{"RC 12 1 1 ',' 0", "CH '1' 'btnUndo'"}));
-    press("btnUndo");
+    pressMain("btnUndo");
+    EXPECT_EQ(sent(), kUndoToCam1);
+    pressMain("btnUndo");
     EXPECT_EQ(sent(), texts{"CH '1' 'btnUndo'"});  // only one step is remembered
 }
 
 TEST_F(MatrixPanel, TakingTheRoutedSourceAgainOffersNoUndo) {
-    load();
+    listRouters();
     pickDest("0001 MON 1");
-    panel->revertive(12, 1, 4, "GFX");
+    revertive(12, 1, 4, "GFX");
     pickSource("0004 GFX");
-    sent();
-    press("btnTake");
+    forgetSent();
+    pressMain("btnTake");
     EXPECT_EQ(sent(), texts{"RC 12 4 1 ',' 0"});
 }
 
 TEST_F(MatrixPanel, UndoGoesBackToTheDestinationOfTheTake) {
-    load();
+    listRouters();
     pickDest("0001 MON 1");
-    panel->revertive(12, 1, 1, "CAM 1");
+    revertive(12, 1, 1, "CAM 1");
     pickSource("0004 GFX");
-    press("btnTake");
+    pressMain("btnTake");
     pickDest("0002 O`B");
-    sent();
-    press("btnUndo");
-    EXPECT_EQ(sent(), (texts{"RC 12 1 1 ',' 0", "CH '1' 'btnUndo'"}));
+    forgetSent();
+    pressMain("btnUndo");
+    EXPECT_EQ(sent(), kUndoToCam1);
 }
 
 TEST_F(MatrixPanel, NumpadTypesANumberAndSelectsIt) {
@@ -536,71 +547,47 @@ TEST_F(MatrixPanel, NumpadTypesANumberAndSelectsIt) {
          {"4", "source"},
          {"TP 'text=4' '1' 'lblNumpad'", "TP 'text=' '1' 'lblNumpad'"}},
     };
-    load();
+    listRouters();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pickSource("0004 GFX");
-        sent();
-        for (const char* key : c.keys) press(std::string("numpad_") + key);
+        forgetSent();
+        for (const char* key : c.keys) pressMain(std::string("numpad_") + key);
         EXPECT_EQ(sent(), c.expected);
     }
 }
 
 TEST_F(MatrixPanel, DatabaseChangesRebuildAListKeepingItsSelection) {
-    load();
+    listRouters();
     pickDest("0001 MON 1");
-    host().answerTextGet("1", "sources", "selectedindex", "selectedindex=2");
-    host().answerTextGet("1", "dests", "selectedindex", "selectedindex=0");
-    sent();
+    host.answerTextGet("1", "sources", "selectedindex", "selectedindex=2");
+    host.answerTextGet("1", "dests", "selectedindex", "selectedindex=0");
+    forgetSent();
 
-    panel->database(12, 0, 4, "NEW");
-    EXPECT_EQ(sent(), (texts{
-                          "TG '1' 'sources' 'selectedindex'",
-                          "TP 'sort=false' '1' 'sources'",
-                          "TP 'clear' '1' 'sources'",
-                          "TP 'text=' '1' 'sourceNo'",
-                          "TP 'source=0' '1' 'pti'",
-                          "TP 'text=' '1' 'takeSource'",
-                          "RN 12 0 1",
-                          "TP 'add=0001 CAM 1' '1' 'sources'",
-                          "RN 12 0 2",
-                          "RN 12 0 3",
-                          "TP 'add=0003 VTR|A' '1' 'sources'",
-                          "RN 12 0 4",
-                          "TP 'add=0004 GFX' '1' 'sources'",
-                          "TP 'sort=false' '1' 'sources'",
-                          "TP 'selected.id=2' '1' 'sources'",
-                      }));
+    database(12, 0, 4, "NEW");
+    EXPECT_EQ(sent(), joined({{"TG '1' 'sources' 'selectedindex'"},
+                              kSourcesFilled,
+                              {"TP 'selected.id=2' '1' 'sources'"}}));
 
-    panel->database(12, 1, 1, "NEW");
-    EXPECT_EQ(sent(), (texts{
-                          "TG '1' 'dests' 'selectedindex'",
-                          "TP 'sort=false' '1' 'dests'",
-                          "TP 'clear' '1' 'dests'",
-                          "RN 12 1 1",
-                          "TP 'add=0001 MON 1' '1' 'dests'",
-                          "RN 12 1 2",
-                          "TP 'add=0002 O`B' '1' 'dests'",
-                          "RN 12 1 3",
-                          "TP 'sort=false' '1' 'dests'",
-                          "TP 'selected.id=0' '1' 'dests'",
-                          "RN 12 1 1",
-                          "TP 'text=MON 1' '1' 'takeDest'",
-                      }));
+    database(12, 1, 1, "NEW");
+    EXPECT_EQ(sent(), joined({{"TG '1' 'dests' 'selectedindex'"},
+                              kDestsFilled,
+                              {"TP 'selected.id=0' '1' 'dests'", "RN 12 1 1",
+                               "TP 'text=MON 1' '1' 'takeDest'"}}));
 
     // Other databases and other devices leave the lists alone.
-    panel->database(12, 2, 1, "soft");
-    panel->database(13, 0, 1, "other router");
+    database(12, 2, 1, "soft");
+    database(13, 0, 1, "other router");
     EXPECT_EQ(sent(), texts{});
 }
 
 TEST_F(MatrixPanel, DumpPopupListsTheSelection) {
     scoped_env workstation("QD_WORKSTATION", "7");
-    load();
+    listRouters();
     pickSource("0004 GFX");
     pickDest("0001 MON 1");
-    sent();
-    press("dump");
+    forgetSent();
+    pressMain("dump");
     EXPECT_EQ(sent(), (texts{
                           "PP '2' 'popup_dump.orvo_ui' 0 0 ''",
                           "TP 'clear=' '2' 'list_dump'",
@@ -613,18 +600,18 @@ TEST_F(MatrixPanel, DumpPopupListsTheSelection) {
                           "TP 'add=Current Dest = \"MON 1\"' '2' 'list_dump'",
                           "TP 'add=current_dest index = \"1\"' '2' 'list_dump'",
                       }));
-    panel->button("2", "list_dump", "selection=x");
+    press("2", "list_dump", "selection=x");
     EXPECT_EQ(sent(), texts{});
-    panel->button("2", "close", "pressed");
+    press("2", "close", "pressed");
     EXPECT_EQ(sent(), texts{"PR '2'"});
 }
 
 TEST_F(MatrixPanel, EventsOfOtherPanelsAreIgnored) {
-    load();
+    listRouters();
     for (const char* panelId : {"5", "", "10"}) {
         SCOPED_TRACE(panelId);
-        panel->button(panelId, "btnTake", "pressed");
-        panel->button(panelId, "close", "pressed");
+        press(panelId, "btnTake", "pressed");
+        press(panelId, "close", "pressed");
         EXPECT_EQ(sent(), texts{});
     }
 }
@@ -633,40 +620,30 @@ TEST_F(MatrixPanel, EventsOfOtherPanelsAreIgnored) {
 // given, as an object setting of the router list.
 class MatrixPanelRename : public MatrixPanel {
 protected:
+    // Opens it on a fresh panel; the host stays, with the properties earlier cases set.
     void open(const std::string& options, const char* which = "renameSource") {
-        restart();
-        writeRenameOptions(options);
         load();
+        writeRenameOptions(options);
+        listRouters();
         pickSource("0003 VTR|A");
         pickDest("0001 MON 1");
-        sent();
-        press(which);
+        forgetSent();
+        pressMain(which);
     }
 };
 
 TEST_F(MatrixPanelRename, OpeningShowsTheStoredNames) {
     open("");
-    EXPECT_EQ(sent(), (texts{
-                          "PR '1'",
-                          "PS '4' 'rename.orvo_ui'",
-                          "TP 'text=Rename Source' '4' 'lblRenameAction'",
-                          "CS '4' 'btnSoftName'",
-                          "CS '4' 'preview_soft_name'",
-                          "RN 12 0 3",
-                          "RN 12 2 3",
-                          "RN 12 4 3",
-                          "TP 'text=3' '4' 'header_index'",
-                          "TP 'text=VTR A' '4' 'header_button_name'",
-                          "TP 'text=Tape A' '4' 'header_soft_name'",
-                          "TP 'text=VTR|A' '4' 'preview_button_name'",
-                          "TP 'text=Tape|A' '4' 'preview_soft_name'",
-                          "CS '4' 'btnHardwareName'",
-                          "TP 'text=Hardware Name' '4' 'btnHardwareName'",
-                          "CH '4' 'preview_details'",
-                          "CS '4' 'preview_hardware_name'",
-                          "TP 'text=VT!!!01' '4' 'hidden_hardware_name'",
-                          "TP 'text=VT!!!|01' '4' 'preview_hardware_name'",
-                      }));
+    EXPECT_EQ(sent(),
+              joined({{"PR '1'", "PS '4' 'rename.orvo_ui'",
+                       "TP 'text=Rename Source' '4' 'lblRenameAction'"},
+                      kSoftNameShown,
+                      kSource3NamesRead,
+                      {"TP 'text=3' '4' 'header_index'", "TP 'text=VTR A' '4' 'header_button_name'",
+                       "TP 'text=Tape A' '4' 'header_soft_name'",
+                       "TP 'text=VTR|A' '4' 'preview_button_name'",
+                       "TP 'text=Tape|A' '4' 'preview_soft_name'"},
+                      kHardwareNameField}));
 }
 
 TEST_F(MatrixPanelRename, OptionsChooseTheSoftNameAndThirdField) {
@@ -678,18 +655,15 @@ TEST_F(MatrixPanelRename, OptionsChooseTheSoftNameAndThirdField) {
     const option_case cases[] = {
         {R"(<setting id="editSourceSoftName" value="FALSE"/>)",
          {"CH '4' 'btnSoftName'", "CH '4' 'preview_soft_name'"},
-         {"CS '4' 'btnHardwareName'", "TP 'text=Hardware Name' '4' 'btnHardwareName'",
-          "CH '4' 'preview_details'", "CS '4' 'preview_hardware_name'",
-          "TP 'text=VT!!!01' '4' 'hidden_hardware_name'",
-          "TP 'text=VT!!!|01' '4' 'preview_hardware_name'"}},
+         kHardwareNameField},
         {R"(<setting id="editSourceSoftName" value="yes"/>
             <setting id="editHardware/Details" value="Details"/>)",
-         {"CS '4' 'btnSoftName'", "CS '4' 'preview_soft_name'"},
+         kSoftNameShown,
          {"CS '4' 'btnHardwareName'", "TP 'text=Details' '4' 'btnHardwareName'",
           "CH '4' 'preview_hardware_name'", "CS '4' 'preview_details'",
           "TP 'text=VT!!!01' '4' 'preview_details'"}},
         {R"(<setting id="editHardware/Details" value="False"/>)",
-         {"CS '4' 'btnSoftName'", "CS '4' 'preview_soft_name'"},
+         kSoftNameShown,
          {"CH '4' 'preview_hardware_name'", "CH '4' 'preview_details'",
           "CH '4' 'btnHardwareName'"}},
     };
@@ -708,7 +682,7 @@ TEST_F(MatrixPanelRename, OpeningForADestinationReadsItsDatabases) {
     const texts commands = sent();
     EXPECT_EQ(commands[2], "TP 'text=Rename Destination' '4' 'lblRenameAction'");
     EXPECT_EQ(texts(commands.begin() + 5, commands.begin() + 9),
-              (texts{"RN 12 1 1", "RN 12 3 1", "RN 12 5 1", "TP 'text=1' '4' 'header_index'"}));
+              joined({kDest1NamesRead, {"TP 'text=1' '4' 'header_index'"}}));
 }
 
 TEST_F(MatrixPanelRename, FieldButtonsSetUpTheKeyboard) {
@@ -721,20 +695,21 @@ TEST_F(MatrixPanelRename, FieldButtonsSetUpTheKeyboard) {
         const char* current;
     };
     const field_case cases[] = {
+        // Hidden, the details preview was never filled. First, because the host keeps what a
+        // case before it filled in.
+        {R"(<setting id="editHardware/Details" value="false"/>)", "btnHardwareName", "0", "255",
+         "preview_details", ""},
         {"", "btnButtonName", "1", "16", "preview_button_name", "VTR|A"},
         {"", "btnSoftName", "0", "32", "preview_soft_name", "Tape|A"},
         {"", "btnHardwareName", "1", "10", "hidden_hardware_name", "VT!!!01"},
         {R"(<setting id="editHardware/Details" value="details"/>)", "btnHardwareName", "0", "255",
          "preview_details", "VT!!!01"},
-        // Hidden, the details preview was never filled.
-        {R"(<setting id="editHardware/Details" value="false"/>)", "btnHardwareName", "0", "255",
-         "preview_details", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.settings);
         open(c.settings);
-        sent();
-        panel->button("4", c.button, "pressed");
+        forgetSent();
+        press("4", c.button, "pressed");
         texts expected{"TP 'numpadValidation=Length' '4' 'keyboard'",
                        std::string("TP 'minLength=") + c.minLength + "' '4' 'keyboard'",
                        std::string("TP 'maxLength=") + c.maxLength + "' '4' 'keyboard'"};
@@ -784,10 +759,10 @@ TEST_F(MatrixPanelRename, TypingUpdatesThePreviewOfTheChosenField) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button ? c.button : "none") + " " + c.typed);
         open(c.settings);
-        if (c.button != nullptr) panel->button("4", c.button, "pressed");
-        host().answerTextGet("4", "keyboard", "text", std::string("text=") + c.typed);
-        sent();
-        panel->button("4", "keyboard", std::string("text=") + c.typed);
+        if (c.button != nullptr) press("4", c.button, "pressed");
+        host.answerTextGet("4", "keyboard", "text", std::string("text=") + c.typed);
+        forgetSent();
+        press("4", "keyboard", std::string("text=") + c.typed);
         texts expected{"TG '4' 'keyboard' 'text'"};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         EXPECT_EQ(sent(), expected);
@@ -851,13 +826,13 @@ TEST_F(MatrixPanelRename, SavingWritesOnlyChangedFields) {
                                                              {"btnHardwareName", c.thirdField}};
         for (const auto& [button, text] : edits) {
             if (text == nullptr) continue;
-            panel->button("4", button, "pressed");
-            host().answerTextGet("4", "keyboard", "text", std::string("text=") + text);
-            panel->button("4", "keyboard", "typed");
+            press("4", button, "pressed");
+            host.answerTextGet("4", "keyboard", "text", std::string("text=") + text);
+            press("4", "keyboard", "typed");
         }
-        sent();
-        debug_capture capture;
-        panel->button("4", "save", "pressed");
+        forgetSent();
+        forgetDebug();
+        press("4", "save", "pressed");
         const texts commands = sent();
         texts writes;
         for (const auto& command : commands) {
@@ -865,50 +840,44 @@ TEST_F(MatrixPanelRename, SavingWritesOnlyChangedFields) {
         }
         EXPECT_EQ(writes, c.writes);
         ASSERT_GE(commands.size(), 3u);
-        EXPECT_EQ(texts(commands.end() - 3, commands.end()),
-                  (texts{"TP 'selected.text.begins=0003' '1' 'sources'", "PD '4'",
-                         "PS '1' 'main.orvo_ui'"}));
-        EXPECT_EQ(capture.lines().size(), c.writes.size());  // each RM is also logged
+        EXPECT_EQ(texts(commands.end() - 3, commands.end()), kSource3SavedBack);
+        EXPECT_EQ(debugLines().size(), c.writes.size());  // each RM is also logged
     }
 }
 
 TEST_F(MatrixPanelRename, SavingReadsTheStoredAndEditedTexts) {
     open("");
-    sent();
-    panel->button("4", "save", "pressed");
-    EXPECT_EQ(
-        sent(),
-        (texts{"RN 12 0 3", "RN 12 2 3", "RN 12 4 3", "TG '4' 'preview_button_name' 'text'",
-               "TG '4' 'preview_soft_name' 'text'", "TG '4' 'hidden_hardware_name' 'text'",
-               "TP 'selected.text.begins=0003' '1' 'sources'", "PD '4'", "PS '1' 'main.orvo_ui'"}));
+    forgetSent();
+    press("4", "save", "pressed");
+    EXPECT_EQ(sent(), joined({kSource3NamesRead, kEditsRead, kSource3SavedBack}));
 }
 
 TEST_F(MatrixPanelRename, SavingADestinationSortedByNameHighlightsItByName) {
     writeRenameOptions("");
-    load();
-    press("sortDest");
+    listRouters();
+    pressMain("sortDest");
     pickDest("MON 1");
-    press("renameDest");
-    panel->button("4", "btnButtonName", "pressed");
-    host().answerTextGet("4", "keyboard", "text", "text=MON 2");
-    panel->button("4", "keyboard", "typed");
-    sent();
-    panel->button("4", "save", "pressed");
+    pressMain("renameDest");
+    press("4", "btnButtonName", "pressed");
+    host.answerTextGet("4", "keyboard", "text", "text=MON 2");
+    press("4", "keyboard", "typed");
+    forgetSent();
+    press("4", "save", "pressed");
     EXPECT_EQ(
         sent(),
-        (texts{"RN 12 1 1", "RN 12 3 1", "RN 12 5 1", "TG '4' 'preview_button_name' 'text'",
-               "TG '4' 'preview_soft_name' 'text'", "TG '4' 'hidden_hardware_name' 'text'",
-               "RM 12 1 1 'MON 2' 0", "RN 12 1 1", "TP 'selected.text.exact=MON 1' '1' 'dests'",
-               "PD '4'", "PS '1' 'main.orvo_ui'"}));
+        joined({kDest1NamesRead,
+                kEditsRead,
+                {"RM 12 1 1 'MON 2' 0", "RN 12 1 1", "TP 'selected.text.exact=MON 1' '1' 'dests'"},
+                kBackToMain}));
 }
 
 TEST_F(MatrixPanelRename, CancellingGoesBackWithoutWriting) {
     open("");
-    panel->button("4", "btnButtonName", "pressed");
-    panel->button("4", "keyboard", "typed");
-    sent();
-    panel->button("4", "cancel", "pressed");
-    EXPECT_EQ(sent(), (texts{"PD '4'", "PS '1' 'main.orvo_ui'"}));
+    press("4", "btnButtonName", "pressed");
+    press("4", "keyboard", "typed");
+    forgetSent();
+    press("4", "cancel", "pressed");
+    EXPECT_EQ(sent(), kBackToMain);
 }
 
 TEST_F(MatrixPanelRename, KeyboardPopupWritesTheButtonNameEvenUnchanged) {
@@ -930,12 +899,12 @@ TEST_F(MatrixPanelRename, KeyboardPopupWritesTheButtonNameEvenUnchanged) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         open("", c.target);
-        host().answerTextGet("3", "keyboard", "text", std::string("text=") + c.typed);
-        sent();
-        panel->button("3", "keyboard", "done");
+        host.answerTextGet("3", "keyboard", "text", std::string("text=") + c.typed);
+        forgetSent();
+        press("3", "keyboard", "done");
         EXPECT_EQ(sent(), c.expected);
     }
-    panel->button("3", "close", "pressed");
+    press("3", "close", "pressed");
     EXPECT_EQ(sent(), texts{"PD '3'"});
 }
 

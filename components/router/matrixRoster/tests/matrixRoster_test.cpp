@@ -2,25 +2,20 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 #include "testing/test_system_folder.h"
 
 namespace {
 
-using texts = std::vector<std::string>;
-
 // Router 12 has three source names (the second one blank) and two destination names; router 13
 // has one source name.
-class MatrixRoster : public testing::Test {
+class MatrixRoster : public component_test {
 protected:
-    MatrixRoster() {
+    MatrixRoster() : component_test(ORVO_MATRIXROSTER) {
         folder.write("dev_012.ini", "[Database]\r\nDatabaseSize_0=3\r\nDatabaseSize_1=2\r\n");
         folder.write("dev_013.ini", "[Database]\r\nDatabaseSize_0=1\r\n");
         host.answerInstance("rtr_main", "12 0");
@@ -31,22 +26,12 @@ protected:
         host.answerName(12, 1, 2, "MON 2");
         host.answerName(13, 0, 1, "GFX 1");
         host.answerIndex(12, 0, "VTR 3", 3);
-        roster = std::make_unique<loaded_component>(ORVO_MATRIXROSTER, &host);
+        load();
     }
-
-    std::string parent(const std::string& text) {
-        return roster->parent(text.c_str()).value_or("<null>");
-    }
-
-    texts sent() {
-        texts commands = host.commands();
-        host.clearCommands();
-        return commands;
-    }
+    // The roster goes while its configuration folder is still there.
+    ~MatrixRoster() override { unload(); }
 
     test_system_folder folder;
-    scripted_host host;
-    std::unique_ptr<loaded_component> roster;  // goes before the host
 };
 
 const texts kFilledWithSources = {"TP 'clear' '1' 'Listbox'",
@@ -62,7 +47,7 @@ const texts kFilledWithSources = {"TP 'clear' '1' 'Listbox'",
 TEST_F(MatrixRoster, ShowsItsPanelWhenCreated) { EXPECT_EQ(sent(), texts{"PS '1' 'p1.orvo_ui'"}); }
 
 TEST_F(MatrixRoster, ListIsFilledOnceRouterAndDatabaseAreKnown) {
-    sent();
+    forgetSent();
     struct fill_case {
         const char* text;
         texts expected;
@@ -138,8 +123,8 @@ TEST_F(MatrixRoster, PickedEntryIsReportedAsItsDatabaseIndex) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting ? c.setting : "-") + " " + c.event);
         if (c.setting) parent(c.setting);
-        host.clearCommands();
-        roster->button("2", c.id, c.event);  // the panel is not examined
+        forgetSent();
+        press("2", c.id, c.event);  // the panel is not examined
         EXPECT_EQ(sent(), c.expected);
     }
 }
@@ -148,7 +133,7 @@ TEST_F(MatrixRoster, RenamesReplaceTheEntryOrRefillASortedList) {
     parent("instance=rtr_b");
     parent("instance=rtr_main");
     parent("database=0");
-    host.clearCommands();
+    forgetSent();
     struct rename_case {
         const char* what;
         int device;
@@ -164,24 +149,24 @@ TEST_F(MatrixRoster, RenamesReplaceTheEntryOrRefillASortedList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        roster->database(c.device, c.database, c.index, "VTR 3B");
+        database(c.device, c.database, c.index, "VTR 3B");
         EXPECT_EQ(sent(), c.expected);
     }
 
     parent("sort=1");
-    host.clearCommands();
-    roster->database(12, 0, 3, "VTR 3B");
+    forgetSent();
+    database(12, 0, 3, "VTR 3B");
     EXPECT_EQ(sent(), texts{"ET 1 1"});
-    roster->timer(1);
+    timer(1);
     texts refill = kFilledWithSources;
     refill.insert(refill.begin(), "ET 1");
     EXPECT_EQ(sent(), refill);
-    roster->timer(2);
+    timer(2);
     EXPECT_EQ(sent(), texts{"ET 2"});
 }
 
 TEST_F(MatrixRoster, ParametersSetListBoxProperties) {
-    sent();
+    forgetSent();
     struct property_case {
         const char* text;
         texts expected;
@@ -204,7 +189,7 @@ TEST_F(MatrixRoster, ParametersSetListBoxProperties) {
         EXPECT_EQ(parent(c.text), "<null>");
         EXPECT_EQ(sent(), c.expected);
     }
-    roster->revertive(12, 4094, 5, "");
+    revertive(12, 4094, 5, "");
     EXPECT_EQ(sent(), texts{});
 }
 

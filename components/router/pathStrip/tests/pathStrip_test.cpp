@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "testing/loaded_component.h"
-#include "testing/scripted_host.h"
+#include "testing/component_test.h"
 #include "testing/test_system_folder.h"
 
 namespace {
-
-using texts = std::vector<std::string>;
 
 // Sources of router 10 are fed from destinations of 10 or 20, sources of 20 from 20 or 30.
 constexpr const char* kTieGroups = R"(<?xml version="1.0"?>
@@ -40,9 +36,9 @@ struct route {
 // in on destination 5 of router 30, fed by source 9 (CAM 9).
 constexpr route kPathToMon1[] = {{10, 3, 7}, {20, 12, 4}, {30, 5, 9}};
 
-class PathStrip : public testing::Test {
+class PathStrip : public component_test {
 protected:
-    PathStrip() {
+    PathStrip() : component_test(ORVO_PATHSTRIP) {
         folder.write("object_settings.xml", kTieGroups);
         host.answerInstance("rtr_a", "10 0");
         host.answerInstance("rtr_package", "40 0");
@@ -58,9 +54,12 @@ protected:
         name(30, 0, 9, "CAM 9");
         host.answerName(30, 6, 9, "cam_page");
         host.answerNavigate("cam_page", true);
+        name(30, 0, 2, "CAM 2");  // no navigation target
         name(40, 1, 2, "PKG 2");
-        strip = std::make_unique<loaded_component>(ORVO_PATHSTRIP, &host);
+        load();
     }
+    // The strip goes while its configuration folder is still there.
+    ~PathStrip() override { unload(); }
 
     // An entry that the router answers both ways: by index (RN) and by name (RI).
     void name(int device, int database, int index, const std::string& text) {
@@ -77,29 +76,19 @@ protected:
         host.answerControlIds("1", "button_", ids);
         parent("panel=strip.orvo_ui");
         parent("instance=" + instance);
-        strip->timer(1);
-        host.clearCommands();
+        timer(1);
+        forgetSent();
     }
 
     // Starts at destination 3 and answers the first hops revertives of the path to MON 1.
     void trace(int hops) {
         parent("dest=3");
-        strip->timer(1);
+        timer(1);
         for (int hop = 0; hop < hops; ++hop) {
             const route& r = kPathToMon1[hop];
-            strip->revertive(r.device, r.index, r.source, "");
-            strip->timer(1);
+            revertive(r.device, r.index, r.source);
+            timer(1);
         }
-    }
-
-    std::string parent(const std::string& text) {
-        return strip->parent(text.c_str()).value_or("<null>");
-    }
-
-    texts sent() {
-        texts commands = host.commands();
-        host.clearCommands();
-        return commands;
     }
 
     // Each button as text|stylesheet|pixmap.
@@ -115,11 +104,34 @@ protected:
     }
 
     test_system_folder folder;
-    scripted_host host;
-    std::unique_ptr<loaded_component> strip;  // goes before the host
 };
 
 const char* const kNavigable = "/images/navigateAvailable.png";
+
+texts joined(std::initializer_list<texts> parts) {
+    texts all;
+    for (const texts& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// What a reset of the bar sends for button_<number>, whose unused style is style.
+texts resetButton(int number, const std::string& style) {
+    const std::string id = "button_" + std::to_string(number);
+    return {"TP 'text=' '1' '" + id + "'", "TP 'stylesheet=" + style + "' '1' '" + id + "'",
+            "TP 'pixmapalign=topright' '1' '" + id + "'", "TP 'pixmap=' '1' '" + id + "'"};
+}
+
+// What a re-trace in dynamic mode sends for the buttons first to last, past the redrawn hop.
+texts clearedButtons(int first, int last) {
+    texts commands;
+    for (int number = first; number <= last; ++number) {
+        const std::string id = "button_" + std::to_string(number);
+        commands.insert(commands.end(),
+                        {"TP 'text=' '1' '" + id + "'", "TP 'stylesheet=default' '1' '" + id + "'",
+                         "TP 'pixmap=' '1' '" + id + "'"});
+    }
+    return commands;
+}
 
 TEST_F(PathStrip, PanelIsReplacedAndItsButtonsListed) {
     host.answerControlIds("1", "button_", "button_1,button_2");
@@ -131,32 +143,26 @@ TEST_F(PathStrip, PanelIsReplacedAndItsButtonsListed) {
 TEST_F(PathStrip, NewInstanceClearsTheBarAndAsksForATraceStep) {
     host.answerControlIds("1", "button_", "button_1");
     parent("panel=strip.orvo_ui");
-    host.clearCommands();
+    forgetSent();
     parent("instance=rtr_a");
-    EXPECT_EQ(sent(), (texts{"SD 'rtr_a'", "RU 0", "TP 'text=' '1' 'button_1'",
-                             "TP 'stylesheet=default' '1' 'button_1'",
-                             "TP 'pixmapalign=topright' '1' 'button_1'",
-                             "TP 'pixmap=' '1' 'button_1'", "ET 1 1"}));
+    EXPECT_EQ(sent(), joined({{"SD 'rtr_a'", "RU 0"}, resetButton(1, "default"), {"ET 1 1"}}));
 }
 
 TEST_F(PathStrip, EveryTraceStartsFromAClearedBar) {
     start(2);
     parent("stylesheet.unused=off");
     parent("dest=3");
-    EXPECT_EQ(
-        sent(),
-        (texts{"SD 'rtr_a'", "RU 0", "TP 'text=' '1' 'button_1'",
-               "TP 'stylesheet=off' '1' 'button_1'", "TP 'pixmapalign=topright' '1' 'button_1'",
-               "TP 'pixmap=' '1' 'button_1'", "TP 'text=' '1' 'button_2'",
-               "TP 'stylesheet=off' '1' 'button_2'", "TP 'pixmapalign=topright' '1' 'button_2'",
-               "TP 'pixmap=' '1' 'button_2'", "RN 10 1 3", "ET 1 1"}));
+    EXPECT_EQ(sent(), joined({{"SD 'rtr_a'", "RU 0"},
+                              resetButton(1, "off"),
+                              resetButton(2, "off"),
+                              {"RN 10 1 3", "ET 1 1"}}));
 }
 
 TEST_F(PathStrip, DestinationTraceFollowsTiesAcrossThreeRouters) {
     start(5);
     parent("stylesheet.route=via");
     parent("dest=3");
-    host.clearCommands();
+    forgetSent();
     struct step {
         const char* what;
         std::function<void()> act;
@@ -164,42 +170,36 @@ TEST_F(PathStrip, DestinationTraceFollowsTiesAcrossThreeRouters) {
     };
     const step steps[] = {
         {"destination hop",
-         [&] { strip->timer(1); },
+         [&] { timer(1); },
          {"ET 1", "TP 'text=MON 1' '1' 'button_1'", "TP 'stylesheet=dest_selected' '1' 'button_1'",
           "RI 10 1 'MON 1'", "RN 10 7 3", "NIA 'mon_page'",
           "TP 'pixmap=/images/navigateAvailable.png' '1' 'button_1'", "RI 10 1 'MON 1'",
           "RR 10 3 3 'ADD'", "RP 10 3 3"}},
-        {"another destination's revertive", [&] { strip->revertive(10, 4, 7, ""); }, {}},
-        {"source of the destination",
-         [&] { strip->revertive(10, 3, 7, ""); },
-         {"RN 10 0 7", "ET 1 1"}},
+        {"another destination's revertive", [&] { revertive(10, 4, 7); }, {}},
+        {"source of the destination", [&] { revertive(10, 3, 7); }, {"RN 10 0 7", "ET 1 1"}},
         {"tie found on the second router with the blanks as line breaks",
-         [&] { strip->timer(1); },
+         [&] { timer(1); },
          {"ET 1", "TP 'text=TIE AB 1' '1' 'button_2'",
           "TP 'stylesheet=source_selected' '1' 'button_2'", "RI 10 0 'TIE AB 1'", "RN 10 6 7",
           "NIA ''", "TP 'pixmap=' '1' 'button_2'", "RI 10 1 'TIE AB 1'", "RI 10 1 'TIE|AB|1'",
           "RI 20 1 'TIE AB 1'", "RI 20 1 'TIE|AB|1'", "RR 20 12 12 'ADD'", "RP 20 12 12"}},
-        {"source of the tie", [&] { strip->revertive(20, 12, 4, ""); }, {"RN 20 0 4", "ET 1 1"}},
+        {"source of the tie", [&] { revertive(20, 12, 4); }, {"RN 20 0 4", "ET 1 1"}},
         {"tie found in the second group; the hop before becomes a route",
-         [&] { strip->timer(1); },
+         [&] { timer(1); },
          {"ET 1", "TP 'text=TIE BC 2' '1' 'button_3'",
           "TP 'stylesheet=source_selected' '1' 'button_3'", "RI 20 0 'TIE BC 2'", "RN 20 6 4",
           "NIA ''", "TP 'pixmap=' '1' 'button_3'", "TP 'stylesheet=via' '1' 'button_2'",
           "RI 20 1 'TIE BC 2'", "RI 20 1 'TIE|BC|2'", "RI 30 1 'TIE BC 2'", "RR 30 5 5 'ADD'",
           "RP 30 5 5"}},
-        {"source on the third router",
-         [&] { strip->revertive(30, 5, 9, ""); },
-         {"RN 30 0 9", "ET 1 1"}},
+        {"source on the third router", [&] { revertive(30, 5, 9); }, {"RN 30 0 9", "ET 1 1"}},
         {"no group for the third router ends the trace",
-         [&] { strip->timer(1); },
+         [&] { timer(1); },
          {"ET 1", "TP 'text=CAM 9' '1' 'button_4'",
           "TP 'stylesheet=source_selected' '1' 'button_4'", "RI 30 0 'CAM 9'", "RN 30 6 9",
           "NIA 'cam_page'", "TP 'pixmap=/images/navigateAvailable.png' '1' 'button_4'",
           "TP 'stylesheet=via' '1' 'button_3'"}},
-        {"ended trace", [&] { strip->timer(1); }, {"ET 1"}},
-        {"re-route after the end, without dynamic mode",
-         [&] { strip->revertive(20, 12, 6, ""); },
-         {}},
+        {"ended trace", [&] { timer(1); }, {"ET 1"}},
+        {"re-route after the end, without dynamic mode", [&] { revertive(20, 12, 6); }, {}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
@@ -214,11 +214,11 @@ TEST_F(PathStrip, DestinationTraceFollowsTiesAcrossThreeRouters) {
 TEST_F(PathStrip, SourceTraceStartsWithTheSourceHop) {
     start(4);
     parent("source=7");
-    strip->timer(1);
-    strip->revertive(20, 12, 4, "");
-    strip->timer(1);
-    strip->revertive(30, 5, 9, "");
-    strip->timer(1);
+    timer(1);
+    revertive(20, 12, 4);
+    timer(1);
+    revertive(30, 5, 9);
+    timer(1);
     EXPECT_EQ(bar(4), (texts{"TIE AB 1|source_selected|", "TIE BC 2|default|",
                              std::string("CAM 9|source_selected|") + kNavigable, "|default|"}));
 }
@@ -231,8 +231,8 @@ TEST_F(PathStrip, FullBarEndsTheTraceAfterItsLastButton) {
     EXPECT_EQ(commands.back(), "TP 'stylesheet=default' '1' 'button_2'");  // no tie search
     EXPECT_EQ(bar(3), (texts{std::string("MON 1|dest_selected|") + kNavigable, "TIE AB 1|default|",
                              "TIE BC 2|source_selected|"}));
-    strip->revertive(20, 12, 6, "");
-    strip->timer(1);
+    revertive(20, 12, 6);
+    timer(1);
     EXPECT_EQ(sent(), texts{"ET 1"});
 }
 
@@ -252,13 +252,13 @@ TEST_F(PathStrip, TraceWaitsOnlyForANamedSource) {
         SCOPED_TRACE(c.what);
         start(4);
         trace(0);
-        host.clearCommands();
-        strip->revertive(10, 3, c.source, "");
-        strip->timer(1);
+        forgetSent();
+        revertive(10, 3, c.source);
+        timer(1);
         EXPECT_EQ(sent(), c.expected);
         EXPECT_EQ(bar(2), (texts{std::string("MON 1|dest_selected|") + kNavigable, "|default|"}));
-        strip->revertive(10, 3, 7, "");
-        strip->timer(1);
+        revertive(10, 3, 7);
+        timer(1);
         EXPECT_EQ(bar(2)[1], c.laterRouteContinues ? "TIE AB 1|source_selected|" : "|default|");
     }
 }
@@ -268,10 +268,10 @@ TEST_F(PathStrip, NegativeNumbersLeaveTheBarEmpty) {
         SCOPED_TRACE(text);
         start(3);
         trace(1);
-        host.clearCommands();
+        forgetSent();
         parent(text);
         parent("panel=strip.orvo_ui");  // its trace step finds nothing to draw
-        strip->timer(1);
+        timer(1);
         const texts commands = sent();
         EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
                                 [](const std::string& c) { return c.starts_with("RN"); }),
@@ -286,64 +286,65 @@ TEST_F(PathStrip, DynamicModeRetracesFromTheHopThatChanged) {
         int shownSource;
         texts afterChange;
         texts bar;
+        bool lastHopLeavesThePath;  // router 30's hop, the last one, is cut off by the change
     };
+    const std::string mon1 = std::string("MON 1|dest_selected|") + kNavigable;
     const reroute_case cases[] = {
         {{20, 12, 6},
          4,
-         {"TP 'text=' '1' 'button_4'", "TP 'stylesheet=default' '1' 'button_4'",
-          "TP 'pixmap=' '1' 'button_4'", "TP 'text=' '1' 'button_5'",
-          "TP 'stylesheet=default' '1' 'button_5'", "TP 'pixmap=' '1' 'button_5'", "RN 20 0 6",
-          "ET 1 1"},
-         {std::string("MON 1|dest_selected|") + kNavigable, "TIE AB 1|default|",
-          "CAM 6|source_selected|", "|default|", "|default|"}},
+         joined({clearedButtons(4, 5), {"RN 20 0 6", "ET 1 1"}}),
+         {mon1, "TIE AB 1|default|", "CAM 6|source_selected|", "|default|", "|default|"},
+         true},
         {{10, 3, 8},
          7,
-         {"TP 'text=' '1' 'button_3'", "TP 'stylesheet=default' '1' 'button_3'",
-          "TP 'pixmap=' '1' 'button_3'", "TP 'text=' '1' 'button_4'",
-          "TP 'stylesheet=default' '1' 'button_4'", "TP 'pixmap=' '1' 'button_4'",
-          "TP 'text=' '1' 'button_5'", "TP 'stylesheet=default' '1' 'button_5'",
-          "TP 'pixmap=' '1' 'button_5'", "RN 10 0 8", "ET 1 1"},
-         {std::string("MON 1|dest_selected|") + kNavigable, "CAM 8|source_selected|", "|default|",
-          "|default|", "|default|"}},
+         joined({clearedButtons(3, 5), {"RN 10 0 8", "ET 1 1"}}),
+         {mon1, "CAM 8|source_selected|", "|default|", "|default|", "|default|"},
+         true},
+        // The last hop itself is redrawn: button_4 had CAM 9's target, CAM 2 has none.
+        {{30, 5, 2},
+         9,
+         joined({clearedButtons(5, 5), {"RN 30 0 2", "ET 1 1"}}),
+         {mon1, "TIE AB 1|default|", "TIE BC 2|default|", "CAM 2|source_selected|", "|default|"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change.device);
         start(5);
         parent("dynamic=1");
         trace(3);
-        host.clearCommands();
+        forgetSent();
 
-        strip->revertive(c.change.device, c.change.index, c.shownSource, "");
+        revertive(c.change.device, c.change.index, c.shownSource);
         EXPECT_EQ(sent(), texts{});  // the source it already shows
 
-        strip->revertive(c.change.device, c.change.index, c.change.source, "");
+        revertive(c.change.device, c.change.index, c.change.source);
         EXPECT_EQ(sent(), c.afterChange);
-        strip->timer(1);
+        timer(1);
         EXPECT_EQ(bar(5), c.bar);
-        host.clearCommands();
+        forgetSent();
 
-        strip->revertive(c.change.device, c.change.index, c.change.source, "");
-        strip->revertive(30, 5, 1, "");  // a hop that is no longer on the path
-        strip->button("1", "button_4", "press");
-        EXPECT_EQ(sent(), texts{"NIA ''"});  // its navigation target went with it
+        revertive(c.change.device, c.change.index, c.change.source);
+        if (c.lastHopLeavesThePath) revertive(30, 5, 1);  // a hop no longer on the path
+        press("1", "button_4", "press");
+        EXPECT_EQ(sent(), texts{"NIA ''"});  // the target of the hop it showed went with it
     }
 }
 
 TEST_F(PathStrip, PackageInstancesWatchSlotsAndReadTheSourceFromTheText) {
     start(3, "rtr_package");
     parent("dest=2");
-    strip->timer(1);
+    timer(1);
     const texts commands = sent();
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(texts(commands.end() - 2, commands.end()), (texts{"IR 40 2 2 'ADD'", "IP 40 2 2"}));
-    strip->revertive(40, 2, 99, "level=3,index=5");
+    revertive(40, 2, 99, "level=3,index=5");
     EXPECT_EQ(sent(), (texts{"RN 40 0 5", "ET 1 1"}));
 }
 
 TEST_F(PathStrip, PressingAHopNavigatesToItsTarget) {
     start(5);
     trace(3);
-    host.clearCommands();
+    forgetSent();
     struct press_case {
         const char* id;
         texts expected;
@@ -359,11 +360,11 @@ TEST_F(PathStrip, PressingAHopNavigatesToItsTarget) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        strip->button("1", c.id, "press");
+        press("1", c.id, "press");
         EXPECT_EQ(sent(), c.expected);
     }
     host.answerNavigate("mon_page", false);
-    strip->button("1", "button_1", "press");
+    press("1", "button_1", "press");
     EXPECT_EQ(sent(), texts{"NIA 'mon_page'"});
 }
 
@@ -371,13 +372,13 @@ TEST_F(PathStrip, ReadOnlyTurnsButtonsIntoLabelsThatIgnorePresses) {
     start(2);
     trace(0);
     parent("readonly=false");
-    host.clearCommands();
-    strip->button("1", "button_1", "press");
+    forgetSent();
+    press("1", "button_1", "press");
     EXPECT_EQ(sent(), (texts{"NIA 'mon_page'", "NA 'mon_page'"}));
     parent("readonly=true");
     EXPECT_EQ(sent(),
               (texts{"TP 'style=label' '1' 'button_1'", "TP 'style=label' '1' 'button_2'"}));
-    strip->button("1", "button_1", "press");
+    press("1", "button_1", "press");
     EXPECT_EQ(sent(), texts{});
 }
 
