@@ -5,10 +5,12 @@
 // the one state.
 //
 // Instances come from instances.xml (name, device number, offset, type, further attributes);
-// each device named there has its dev_NNN.ini (database sizes, name database files). Every device
-// keeps a crosspoint per destination (routers), text slots (infodrivers) and its name databases.
+// each device named there has its dev_NNN.ini (database sizes, name database files, read by
+// platform/namedb). Every device, whatever its type, keeps a crosspoint per destination, text
+// slots and its name databases: RR/RP/RC act on crosspoints, IR/IP/IW on slots.
 // Bad files give an empty device and one debug line; out-of-range numbers are ignored with one
-// debug line. Single-threaded: the host's thread calls everything, listeners included.
+// debug line beginning "facility::<method> ". Single-threaded: the host's thread calls
+// everything, listeners included.
 #pragma once
 
 #include <map>
@@ -20,16 +22,17 @@
 
 struct instance_entry {
     std::string name;
-    int device = 0;
+    int device = 0;  // 0 for an instance without a device of its own (a composite one)
     int offset = 0;
     std::string type;  // "router", "infodriver", ... as the file says
-    std::map<std::string, std::string>
-        attributes;  // every attribute of the element, these included
+    // Every attribute of the element, these included.
+    std::map<std::string, std::string> attributes;
 };
 
 // A client of the facility: the panel host (for each of its components) or a comms-server
 // client. Called on the facility's thread after the change is made; a listener may call back
-// into the facility, and must not throw.
+// into the facility, and must not throw. A change made inside a call is heard once the changes
+// before it have reached every listener, so each listener hears the changes in order.
 class facility_listener {
 public:
     virtual ~facility_listener() = default;
@@ -46,28 +49,44 @@ public:
     // The largest database or slot range a device may have; a file that asks for more gets this
     // many and one debug line.
     static constexpr int kMaxSize = 65536;
+    // Databases 0 to kDatabaseCount - 1 of a device are read: those whose DatabaseSize is above 0.
+    static constexpr int kDatabaseCount = 10;
 
     // Reads the configuration folder (a Windows-form or POSIX path, mapped as every file path
-    // is). A missing folder gives a facility without devices and one debug line.
+    // is). A missing folder gives a facility without devices and one debug line. Devices are
+    // the device numbers of instances.xml; each reads its dev_NNN.ini and name databases.
     explicit facility(std::string configFolder);
     ~facility();
     facility(const facility&) = delete;
     facility& operator=(const facility&) = delete;
 
-    // SD: the instance called name; nullopt when there is none.
+    const std::string& configFolder() const;
+
+    // SD: the instance called name (exactly; the first of that name); nullopt when there is
+    // none. An element without an id, or with a device or offset that is not a number from 0
+    // to the int range, is no instance (one debug line at loading).
     std::optional<instance_entry> instance(std::string_view name) const;
     const std::vector<instance_entry>& instances() const;
 
-    // RN: entry index of database on device; nullopt when the entry has no name.
+    // RN: entry index of database on device; nullopt when the entry has no name. Indexes run
+    // from 1 to the database's size.
     std::optional<std::string> name(int device, int database, int index) const;
     // RI: the first index whose entry reads name exactly; 0 when none.
     int indexOf(int device, int database, std::string_view name) const;
     // RM: sets the entry, tells every listener of the device, and writes it back to the
     // database file, keeping the rest of the file byte for byte. False (nothing changed) for an
-    // unknown device or an index out of range, or a name the file cannot hold.
+    // unknown device or an index out of range, a name the file cannot hold, or a file that
+    // cannot be written.
     bool rename(int device, int database, int index, std::string_view name);
     // DatabaseSize_<database> of the device, at most kMaxSize; 0 when unknown.
     int databaseSize(int device, int database) const;
+
+    // Destinations of the device: its DatabaseSize_1. Sources run from 1 to its DatabaseSize_0
+    // (0 clears a destination). 0 when unknown.
+    int destinationCount(int device) const;
+    // Slots of the device: its largest database size, or kMaxSize when it has no databases (a
+    // lock or status infodriver). 0 when unknown.
+    int slotCount(int device) const;
 
     // RC, and a route made at the router itself: destination now carries source; the listeners
     // registered for it hear of it. False for an unknown device or a number out of range.
@@ -75,21 +94,28 @@ public:
     // The source routed to destination; 0 when none or unknown.
     int routedSource(int device, int destination) const;
 
-    // IW, and a slot changed at the device itself; the listeners registered for it hear of it.
+    // IW, and a slot changed at the device itself; the listeners registered for it hear of it,
+    // also when the text is the one the slot already held. False for an unknown device or slot.
     bool writeSlot(int device, int index, std::string_view text);
     // The text of a slot; empty when never written or unknown.
     std::string slot(int device, int index) const;
 
     // RR and IR: listener hears of changes of first to last on device; without add, its earlier
-    // ranges on that device (of that kind) are replaced. RU and IU drop all of them on device.
+    // ranges on that device (of that kind) are replaced. Numbers outside the device are left out
+    // with one debug line, yet the listener still counts as registered on the device and hears
+    // its database changes (so RR 4096 4096 on a smaller router registers for names only). A
+    // listener registered twice for an index hears it once. RU and IU drop all of them on device.
+    // An unknown device registers nothing.
     void registerRouter(facility_listener* listener, int device, int first, int last, bool add);
     void registerInfo(facility_listener* listener, int device, int first, int last, bool add);
     void unregisterRouter(facility_listener* listener, int device);
     void unregisterInfo(facility_listener* listener, int device);
-    // RP and IP: listener hears the current value of each of first to last at once.
+    // RP and IP: listener hears the current value of each of first to last at once, in order;
+    // numbers outside the device are left out with one debug line.
     void pollRouter(facility_listener* listener, int device, int first, int last);
     void pollInfo(facility_listener* listener, int device, int first, int last);
-    // Forgets every registration of listener; call it before the listener goes.
+    // Forgets every registration of listener, also one whose changes are still being sent; call
+    // it before the listener goes.
     void removeListener(facility_listener* listener);
 
 private:

@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "components/auxiliary/sound_roster/database.h"
+#include "platform/namedb/database.h"
 #include "platform/strings/orvo_string.h"
 
 class databaseMgr final {

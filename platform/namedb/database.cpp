@@ -1,4 +1,4 @@
-#include "components/auxiliary/sound_roster/database.h"
+#include "platform/namedb/database.h"
 
 #include <algorithm>
 #include <charconv>

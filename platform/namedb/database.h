@@ -1,7 +1,8 @@
 // database.h: one name database of one device (port names, areas or audio legs), read from the
 // device's files on disk: the device ini "dev_NNN.ini" gives its size and data file, and the data
-// file holds its entries under "[Database_<n>]" as "<index>=<name>". The audio listbox keeps one
-// per (device, database) in databaseMgr and looks all of its 65536 indexes up here.
+// file holds its entries under "[Database_<n>]" as "<index>=<name>". The one reader and writer of
+// that format: the audio listbox keeps one per (device, database) in databaseMgr and looks all of
+// its 65536 indexes up here, and the simulated facility serves its name reads and renames from it.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,8 @@ public:
     const orvo_string& path() const { return m_path; }
     // The number of entries held.
     std::size_t count() const { return m_names.size(); }
+    // True when index has an entry of its own (getName gives a default text for the others).
+    bool hasName(unsigned index) const { return m_names.find(index) != m_names.end(); }
 
     // The name of index. Index 0, or one without an entry, gives "---" for databases 0 and 1 and
     // "!!!" for the others. Allocates nothing; the reference lives until that entry changes.

@@ -1,0 +1,530 @@
+#include "platform/facility/facility.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <deque>
+#include <utility>
+
+#include <pugixml.hpp>
+
+#include "platform/namedb/database.h"
+#include "platform/strings/orvo_string.h"
+#include "platform/win32/debug_output.h"
+#include "platform/win32/path_mapping.h"
+#include "platform/win32/private_profile.h"
+#include "platform/win32/whole_file.h"
+
+namespace {
+
+constexpr int kSourceDatabase = 0;
+constexpr int kDestinationDatabase = 1;
+// Longer than any size the facility accepts, so a longer value still reads as too large.
+constexpr std::uint32_t kSizeTextLength = 64;
+
+enum class listen_kind { router, info };
+
+void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
+
+std::string_view trimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Digits only, blanks around them allowed, and within the int range: a sign, a fraction or an
+// overflow is no number.
+std::optional<int> wholeNumber(std::string_view text) {
+    text = trimBlanks(text);
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string rangeText(int first, int last) {
+    return std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The ranges one listener registered for on one device, of one kind.
+struct registration {
+    facility_listener* listener = nullptr;
+    std::vector<std::pair<int, int>> ranges;
+
+    bool covers(int index) const {
+        return std::any_of(ranges.begin(), ranges.end(), [index](const auto& range) {
+            return range.first <= index && index <= range.second;
+        });
+    }
+};
+
+struct device_state {
+    std::array<int, facility::kDatabaseCount> sizes{};
+    std::map<int, database> databases;  // only those with a size
+    std::vector<int> routes;            // index = destination; entry 0 unused
+    int slotCount = facility::kMaxSize;
+    std::map<int, std::string> slots;
+    std::vector<registration> routerListeners;
+    std::vector<registration> infoListeners;
+
+    int destinationCount() const { return sizes[kDestinationDatabase]; }
+    int sourceCount() const { return sizes[kSourceDatabase]; }
+
+    std::vector<registration>& listeners(listen_kind kind) {
+        return kind == listen_kind::router ? routerListeners : infoListeners;
+    }
+    int indexCount(listen_kind kind) const {
+        return kind == listen_kind::router ? destinationCount() : slotCount;
+    }
+};
+
+registration* findRegistration(std::vector<registration>& registrations,
+                               facility_listener* listener) {
+    const auto found =
+        std::find_if(registrations.begin(), registrations.end(),
+                     [listener](const registration& r) { return r.listener == listener; });
+    return found == registrations.end() ? nullptr : &*found;
+}
+
+void forget(std::vector<registration>& registrations, facility_listener* listener) {
+    std::erase_if(registrations,
+                  [listener](const registration& r) { return r.listener == listener; });
+}
+
+// A change waiting to reach its listeners.
+struct change {
+    enum class what { crosspoint, slot, name };
+    what kind;
+    int device;
+    int index;
+    int info;  // the source of a crosspoint, the database of a name
+    std::string text;
+};
+
+std::string deviceFileName(int device) {
+    return "dev_" + orvo_string(device, '0', 3).str() + ".ini";
+}
+
+// The size a DatabaseSize value gives: at most kMaxSize, 0 when missing or not a number.
+int sizeFromText(std::string_view text, const std::string& where) {
+    text = trimBlanks(text);
+    if (text.empty()) return 0;
+    if (text.find_first_not_of("0123456789") != std::string_view::npos) {
+        debugLine("facility::facility " + where + " is no size: " + std::string(text));
+        return 0;
+    }
+    const std::optional<int> size = wholeNumber(text);
+    if (!size || *size > facility::kMaxSize) {
+        debugLine("facility::facility " + where + " is more than " +
+                  std::to_string(facility::kMaxSize) + ": " + std::string(text));
+        return facility::kMaxSize;
+    }
+    return *size;
+}
+
+// Reads the device's ini and the name databases it gives sizes for. An ini that is missing or
+// cannot be read gives a device without databases and one debug line.
+void loadDevice(device_state& device, int number, const std::string& folder) {
+    const std::string ini = folder + "\\" + deviceFileName(number);
+    std::string contents;
+    const whole_file_read outcome = readWholeFile(mapWindowsPath(ini), contents);
+    if (outcome != whole_file_read::read) {
+        debugLine("facility::facility cannot read " + ini +
+                  (outcome == whole_file_read::missing ? ": missing" : ": unreadable"));
+        return;
+    }
+    int largest = 0;
+    for (int n = 0; n < facility::kDatabaseCount; ++n) {
+        const std::string key = "DatabaseSize_" + std::to_string(n);
+        char text[kSizeTextLength];
+        GetPrivateProfileString("Database", key.c_str(), "", text, sizeof text, ini.c_str());
+        const int size = sizeFromText(text, deviceFileName(number) + " " + key);
+        if (size == 0) continue;
+        device.sizes[n] = size;
+        largest = std::max(largest, size);
+        device.databases.try_emplace(n, static_cast<unsigned>(number), static_cast<unsigned>(n),
+                                     orvo_string(folder));
+    }
+    device.routes.assign(static_cast<std::size_t>(device.destinationCount()) + 1, 0);
+    if (largest > 0) device.slotCount = largest;
+}
+
+}  // namespace
+
+struct facility::state {
+    std::string folder;
+    std::vector<instance_entry> instances;
+    std::map<int, device_state> devices;
+    std::deque<change> pending;
+    bool delivering = false;
+
+    void loadInstances();
+    std::optional<instance_entry> instanceFrom(const pugi::xml_node& element);
+
+    const device_state* find(int device) const {
+        const auto found = devices.find(device);
+        return found == devices.end() ? nullptr : &found->second;
+    }
+    device_state* find(int device) {
+        const auto found = devices.find(device);
+        return found == devices.end() ? nullptr : &found->second;
+    }
+    // The device, or null with one debug line for method.
+    device_state* knownDevice(const char* method, int device);
+    // The database of a known device, or null with one debug line for method.
+    const ::database* knownDatabase(const char* method, int device, int number) const;
+    // Whether index is an entry of the database, with one debug line for method when it is not.
+    bool hasIndex(const char* method, int device, int number, int index) const;
+
+    void listen(const char* method, listen_kind kind, facility_listener* listener, int device,
+                int first, int last, bool add);
+    void poll(const char* method, listen_kind kind, facility_listener* listener, int device,
+              int first, int last);
+    void deliver(change made);
+    void send(const change& made);
+    static bool hears(device_state& device, const change& made, facility_listener* listener);
+};
+
+void facility::state::loadInstances() {
+    const std::string path = folder + "\\instances.xml";
+    std::string contents;
+    const whole_file_read outcome = readWholeFile(mapWindowsPath(path), contents);
+    if (outcome != whole_file_read::read) {
+        debugLine("facility::facility cannot read " + path +
+                  (outcome == whole_file_read::missing ? ": missing" : ": unreadable"));
+        return;
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer(contents.data(), contents.size());
+    if (!result) {
+        debugLine("facility::facility cannot read " + path + ": " + result.description() +
+                  " at offset " + std::to_string(result.offset));
+        return;
+    }
+    for (const pugi::xml_node& element : document.document_element().children()) {
+        if (element.type() != pugi::node_element) continue;
+        std::optional<instance_entry> entry = instanceFrom(element);
+        if (!entry) continue;
+        if (entry->device > 0 && !devices.contains(entry->device)) {
+            loadDevice(devices[entry->device], entry->device, folder);
+        }
+        instances.push_back(std::move(*entry));
+    }
+}
+
+std::optional<instance_entry> facility::state::instanceFrom(const pugi::xml_node& element) {
+    instance_entry entry;
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        entry.attributes.emplace(attribute.name(), attribute.value());
+    }
+    entry.name = element.attribute("id").value();
+    entry.type = element.attribute("type").value();
+    const std::string where = "facility::facility instances.xml: ";
+    if (entry.name.empty()) {
+        debugLine(where + "an element <" + element.name() + "> without an id is no instance");
+        return std::nullopt;
+    }
+    const auto isNamed = [&entry](const instance_entry& other) { return other.name == entry.name; };
+    if (std::any_of(instances.begin(), instances.end(), isNamed)) {
+        debugLine(where + "a second instance " + entry.name + " is left out");
+        return std::nullopt;
+    }
+    for (auto [key, field] :
+         {std::pair("device", &entry.device), std::pair("offset", &entry.offset)}) {
+        const pugi::xml_attribute attribute = element.attribute(key);
+        if (!attribute) continue;
+        const std::optional<int> number = wholeNumber(attribute.value());
+        if (!number) {
+            debugLine(where + "instance " + entry.name + " has " + key + " \"" + attribute.value() +
+                      "\", no number: left out");
+            return std::nullopt;
+        }
+        *field = *number;
+    }
+    return entry;
+}
+
+device_state* facility::state::knownDevice(const char* method, int device) {
+    device_state* found = find(device);
+    if (found == nullptr) {
+        debugLine(std::string("facility::") + method + " no device " + std::to_string(device));
+    }
+    return found;
+}
+
+const ::database* facility::state::knownDatabase(const char* method, int device, int number) const {
+    const device_state* found = find(device);
+    if (found == nullptr) {
+        debugLine(std::string("facility::") + method + " no device " + std::to_string(device));
+        return nullptr;
+    }
+    const auto names = found->databases.find(number);
+    if (names == found->databases.end()) {
+        debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+                  " has no database " + std::to_string(number));
+        return nullptr;
+    }
+    return &names->second;
+}
+
+bool facility::state::hasIndex(const char* method, int device, int number, int index) const {
+    const int size = find(device)->sizes[static_cast<std::size_t>(number)];
+    if (index >= 1 && index <= size) return true;
+    debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+              " database " + std::to_string(number) + " has indexes " + rangeText(1, size) +
+              ", not " + std::to_string(index));
+    return false;
+}
+
+void facility::state::listen(const char* method, listen_kind kind, facility_listener* listener,
+                             int device, int first, int last, bool add) {
+    assert(listener != nullptr);
+    device_state* found = knownDevice(method, device);
+    if (found == nullptr) return;
+    std::vector<registration>& registrations = found->listeners(kind);
+    registration* entry = findRegistration(registrations, listener);
+    if (entry == nullptr) entry = &registrations.emplace_back(registration{listener, {}});
+    if (!add) entry->ranges.clear();
+
+    const int count = found->indexCount(kind);
+    const int from = std::max(first, 1);
+    const int to = std::min(last, count);
+    if (from <= to) entry->ranges.emplace_back(from, to);
+    if (first > last || from != first || to != last) {
+        debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+                  " has indexes " + rangeText(1, count) + ", not " + rangeText(first, last));
+    }
+}
+
+void facility::state::poll(const char* method, listen_kind kind, facility_listener* listener,
+                           int device, int first, int last) {
+    assert(listener != nullptr);
+    const device_state* found = knownDevice(method, device);
+    if (found == nullptr) return;
+    const int count = found->indexCount(kind);
+    const int from = std::max(first, 1);
+    const int to = std::min(last, count);
+    if (first > last || from != first || to != last) {
+        debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+                  " has indexes " + rangeText(1, count) + ", not " + rangeText(first, last));
+    }
+    for (int index = from; index <= to; ++index) {
+        if (kind == listen_kind::router) {
+            listener->revertive(device, index, found->routes[static_cast<std::size_t>(index)], "");
+        } else {
+            const auto text = found->slots.find(index);
+            listener->revertive(device, index, 0,
+                                text == found->slots.end() ? std::string() : text->second);
+        }
+    }
+}
+
+void facility::state::deliver(change made) {
+    pending.push_back(std::move(made));
+    // A change made by a listener while it hears another waits for that one to reach everybody.
+    if (delivering) return;
+    struct delivering_scope {
+        state& owner;
+        explicit delivering_scope(state& s) : owner(s) { owner.delivering = true; }
+        ~delivering_scope() {
+            owner.delivering = false;
+            owner.pending.clear();
+        }
+    } scope(*this);
+    while (!pending.empty()) {
+        const change next = std::move(pending.front());
+        pending.pop_front();
+        send(next);
+    }
+}
+
+bool facility::state::hears(device_state& device, const change& made, facility_listener* listener) {
+    switch (made.kind) {
+        case change::what::crosspoint: {
+            const registration* entry = findRegistration(device.routerListeners, listener);
+            return entry != nullptr && entry->covers(made.index);
+        }
+        case change::what::slot: {
+            const registration* entry = findRegistration(device.infoListeners, listener);
+            return entry != nullptr && entry->covers(made.index);
+        }
+        case change::what::name:
+            return findRegistration(device.routerListeners, listener) != nullptr ||
+                   findRegistration(device.infoListeners, listener) != nullptr;
+    }
+    return false;
+}
+
+void facility::state::send(const change& made) {
+    device_state& device = devices.at(made.device);
+    std::vector<facility_listener*> recipients;
+    for (const auto* registrations : {&device.routerListeners, &device.infoListeners}) {
+        for (const registration& entry : *registrations) {
+            if (std::find(recipients.begin(), recipients.end(), entry.listener) ==
+                    recipients.end() &&
+                hears(device, made, entry.listener)) {
+                recipients.push_back(entry.listener);
+            }
+        }
+    }
+    for (facility_listener* listener : recipients) {
+        // Asked again: an earlier listener may have unregistered or removed this one.
+        if (!hears(device, made, listener)) continue;
+        if (made.kind == change::what::name) {
+            listener->databaseChanged(made.device, made.info, made.index, made.text);
+        } else {
+            listener->revertive(made.device, made.index,
+                                made.kind == change::what::crosspoint ? made.info : 0, made.text);
+        }
+    }
+}
+
+facility::facility(std::string configFolder) : m_state(std::make_unique<state>()) {
+    m_state->folder = std::move(configFolder);
+    m_state->loadInstances();
+}
+
+facility::~facility() = default;
+
+const std::string& facility::configFolder() const { return m_state->folder; }
+
+std::optional<instance_entry> facility::instance(std::string_view name) const {
+    for (const instance_entry& entry : m_state->instances) {
+        if (entry.name == name) return entry;
+    }
+    return std::nullopt;
+}
+
+const std::vector<instance_entry>& facility::instances() const { return m_state->instances; }
+
+std::optional<std::string> facility::name(int device, int database, int index) const {
+    const ::database* names = m_state->knownDatabase("name", device, database);
+    if (names == nullptr || !m_state->hasIndex("name", device, database, index)) {
+        return std::nullopt;
+    }
+    const auto entry = static_cast<unsigned>(index);
+    if (!names->hasName(entry)) return std::nullopt;
+    return names->getName(entry).str();
+}
+
+int facility::indexOf(int device, int database, std::string_view name) const {
+    const ::database* names = m_state->knownDatabase("indexOf", device, database);
+    if (names == nullptr) return 0;
+    const unsigned index = names->getIndex(std::string(name));
+    // An entry past the database's size is not part of it.
+    return static_cast<int>(index) <= databaseSize(device, database) ? static_cast<int>(index) : 0;
+}
+
+bool facility::rename(int device, int database, int index, std::string_view name) {
+    if (m_state->knownDatabase("rename", device, database) == nullptr ||
+        !m_state->hasIndex("rename", device, database, index)) {
+        return false;
+    }
+    ::database& names = m_state->devices.at(device).databases.at(database);
+    const std::string text(name);
+    if (!names.writeName(static_cast<unsigned>(index), text)) {
+        debugLine("facility::rename device " + std::to_string(device) + " database " +
+                  std::to_string(database) + " index " + std::to_string(index) +
+                  ": the file cannot hold the name or cannot be written");
+        return false;
+    }
+    m_state->deliver({change::what::name, device, index, database, text});
+    return true;
+}
+
+int facility::databaseSize(int device, int database) const {
+    const device_state* found = m_state->find(device);
+    if (found == nullptr || database < 0 || database >= kDatabaseCount) return 0;
+    return found->sizes[static_cast<std::size_t>(database)];
+}
+
+int facility::destinationCount(int device) const {
+    const device_state* found = m_state->find(device);
+    return found == nullptr ? 0 : found->destinationCount();
+}
+
+int facility::slotCount(int device) const {
+    const device_state* found = m_state->find(device);
+    return found == nullptr ? 0 : found->slotCount;
+}
+
+bool facility::route(int device, int source, int destination) {
+    device_state* found = m_state->knownDevice("route", device);
+    if (found == nullptr) return false;
+    if (destination < 1 || destination > found->destinationCount() || source < 0 ||
+        source > found->sourceCount()) {
+        debugLine("facility::route device " + std::to_string(device) + " has sources " +
+                  rangeText(1, found->sourceCount()) + " and destinations " +
+                  rangeText(1, found->destinationCount()) + ", not " + std::to_string(source) +
+                  " to " + std::to_string(destination));
+        return false;
+    }
+    found->routes[static_cast<std::size_t>(destination)] = source;
+    m_state->deliver({change::what::crosspoint, device, destination, source, {}});
+    return true;
+}
+
+int facility::routedSource(int device, int destination) const {
+    const device_state* found = m_state->find(device);
+    if (found == nullptr || destination < 1 || destination > found->destinationCount()) return 0;
+    return found->routes[static_cast<std::size_t>(destination)];
+}
+
+bool facility::writeSlot(int device, int index, std::string_view text) {
+    device_state* found = m_state->knownDevice("writeSlot", device);
+    if (found == nullptr) return false;
+    if (index < 1 || index > found->slotCount) {
+        debugLine("facility::writeSlot device " + std::to_string(device) + " has slots " +
+                  rangeText(1, found->slotCount) + ", not " + std::to_string(index));
+        return false;
+    }
+    found->slots.insert_or_assign(index, std::string(text));
+    m_state->deliver({change::what::slot, device, index, 0, std::string(text)});
+    return true;
+}
+
+std::string facility::slot(int device, int index) const {
+    const device_state* found = m_state->find(device);
+    if (found == nullptr) return {};
+    const auto text = found->slots.find(index);
+    return text == found->slots.end() ? std::string() : text->second;
+}
+
+void facility::registerRouter(facility_listener* listener, int device, int first, int last,
+                              bool add) {
+    m_state->listen("registerRouter", listen_kind::router, listener, device, first, last, add);
+}
+
+void facility::registerInfo(facility_listener* listener, int device, int first, int last,
+                            bool add) {
+    m_state->listen("registerInfo", listen_kind::info, listener, device, first, last, add);
+}
+
+void facility::unregisterRouter(facility_listener* listener, int device) {
+    device_state* found = m_state->knownDevice("unregisterRouter", device);
+    if (found != nullptr) forget(found->routerListeners, listener);
+}
+
+void facility::unregisterInfo(facility_listener* listener, int device) {
+    device_state* found = m_state->knownDevice("unregisterInfo", device);
+    if (found != nullptr) forget(found->infoListeners, listener);
+}
+
+void facility::pollRouter(facility_listener* listener, int device, int first, int last) {
+    m_state->poll("pollRouter", listen_kind::router, listener, device, first, last);
+}
+
+void facility::pollInfo(facility_listener* listener, int device, int first, int last) {
+    m_state->poll("pollInfo", listen_kind::info, listener, device, first, last);
+}
+
+void facility::removeListener(facility_listener* listener) {
+    for (auto& [number, device] : m_state->devices) {
+        forget(device.routerListeners, listener);
+        forget(device.infoListeners, listener);
+    }
+}
