@@ -201,9 +201,9 @@ TEST_F(Facility, ARenameTellsTheDeviceOnceAndKeepsTheRestOfTheFile) {
     EXPECT_FALSE(devices.rename(12, 1, 3, "two\nlines"));
     EXPECT_EQ(devices.name(12, 1, 3), "DEST 3");
     EXPECT_TRUE(router.heard.empty());
-    // The name database says why, the facility which entry it was.
+    // The profile writer says why, the facility which entry it was.
     ASSERT_EQ(capture.lines().size(), 2u);
-    EXPECT_TRUE(capture.lines()[0].starts_with("database::writeName "));
+    EXPECT_TRUE(capture.lines()[0].starts_with("WritePrivateProfileString "));
     EXPECT_TRUE(capture.lines()[1].starts_with("facility::rename "));
 }
 
