@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -89,7 +90,7 @@ void database::updateName(unsigned index, const orvo_string& name) {
 
 bool database::writeName(unsigned index, const orvo_string& name) {
     if (index == 0 || m_path.isEmpty()) return false;
-    const orvo_string key(index, '0', 4);
+    const orvo_string canonicalKey(index, '0', 4);
     const orvo_string value = valueForFile(name);
     const char* refusal = nullptr;
     // The reader takes no index or section number above INT_MAX, and ends a name at a zero byte.
@@ -99,7 +100,8 @@ bool database::writeName(unsigned index, const orvo_string& name) {
         refusal = "database number above 2147483647";
     } else if (name.str().find('\0') != std::string::npos) {
         refusal = "zero byte in the name";
-    } else if (static_cast<std::size_t>(key.length() + 1 + value.length()) > kMaxLineLength) {
+    } else if (static_cast<std::size_t>(canonicalKey.length() + 1 + value.length()) >
+               kMaxLineLength) {
         refusal = "line longer than 259 characters";  // it would read back cut short
     }
     if (refusal != nullptr) {
@@ -108,7 +110,11 @@ bool database::writeName(unsigned index, const orvo_string& name) {
                                .c_str());
         return false;
     }
-    const orvo_string section = "Database_" + orvo_string(m_number);
+    // The section and key the reader took the entry from, so the write replaces that line.
+    const orvo_string section =
+        m_section.isEmpty() ? "Database_" + orvo_string(m_number) : m_section;
+    const auto spelled = m_spelledKeys.find(index);
+    const orvo_string& key = spelled == m_spelledKeys.end() ? canonicalKey : spelled->second;
     if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), m_path.c_str())) {
         return false;
     }
@@ -151,14 +157,28 @@ void database::readEntries(std::string_view contents) {
         const std::string_view line = takeLine(contents);
         if (opensSection(line)) {
             inWantedSection = leadingNumber(line.substr(kSectionStart.size())) == m_number;
+            if (inWantedSection && m_section.isEmpty()) {
+                m_section = toText(trimIniBlanks(line.substr(1, line.find(']') - 1)));
+            }
             continue;
         }
         const std::size_t equals = line.find('=');
         if (!inWantedSection || equals == std::string_view::npos) continue;
-        const std::optional<unsigned> index = leadingNumber(line.substr(0, equals));
+        const std::string_view key = line.substr(0, equals);
+        const std::optional<unsigned> index = leadingNumber(key);
         if (!index || *index == 0) continue;
         // The first entry for an index wins; files are mostly in index order, so the hint is
         // usually right.
+        const std::size_t known = m_names.size();
         m_names.try_emplace(m_names.end(), *index, toText(iniValue(line.substr(equals + 1))));
+        const bool isNew = m_names.size() != known;
+        // A rename must replace this very line, so a key written another way than "%04u"
+        // ("12", "012 ") is kept as the file spells it.
+        char canonical[16];
+        const int length = std::snprintf(canonical, sizeof canonical, "%04u", *index);
+        const std::string_view spelled = trimIniBlanks(key);
+        if (isNew && spelled != std::string_view(canonical, static_cast<std::size_t>(length))) {
+            m_spelledKeys.emplace(*index, toText(spelled));
+        }
     }
 }

@@ -35,7 +35,8 @@ public:
     unsigned getIndex(const orvo_string& name) const;
     // Replaces (or adds) the name of index in memory only; index 0 is ignored.
     void updateName(unsigned index, const orvo_string& name);
-    // Writes name as key "%04u" of section "Database_<number>" of the data file, in double quotes
+    // Writes name as key "%04u" of section "Database_<number>" of the data file (or as the key
+    // and section the entry was read from, where the file spells them otherwise), in double quotes
     // when reading would otherwise change it (a blank at either end, or quotes around it), and
     // then updates memory. False, with nothing changed, for index 0, without a data file, or when
     // the file cannot be written; false with one debug line for what would not read back the
@@ -52,4 +53,6 @@ private:
     unsigned m_size = 0;
     orvo_string m_path;
     std::map<unsigned, orvo_string> m_names;
+    orvo_string m_section;                          // the wanted section's name as the file has it
+    std::map<unsigned, orvo_string> m_spelledKeys;  // keys the file writes other than "%04u"
 };

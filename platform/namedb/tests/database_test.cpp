@@ -234,6 +234,27 @@ TEST_F(Database, WritingReplacesTheEntryAndCreatesAMissingFile) {
     EXPECT_EQ(read("dev_012.db0002"), "[Database_2]\r\n10000=FIVE DIGITS\r\n");
 }
 
+TEST_F(Database, WritingReplacesTheLineTheEntryWasReadFrom) {
+    struct spelling_case {
+        const char* what;
+        const char* before;
+        const char* after;
+    };
+    const spelling_case cases[] = {
+        {"short key", "[Database_1]\n12=OLD\n", "[Database_1]\n12=NEW\n"},
+        {"blanks around the key", "[Database_1]\n 012 = OLD\n", "[Database_1]\n 012 = NEW\n"},
+        {"padded section number", "[Database_01]\n0012=OLD\n", "[Database_01]\n0012=NEW\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("dev_012.db0001", c.before);
+        database names = open(1);
+        ASSERT_TRUE(names.writeName(12, "NEW"));
+        EXPECT_EQ(read("dev_012.db0001"), c.after);
+        expectEntries(open(1), {{12, "NEW"}});
+    }
+}
+
 TEST_F(Database, RefusesToWriteWhatTheFileCannotHold) {
     const std::string contents = "[Database_1]\n0001=first\n";
     write("dev_012.db0001", contents);
