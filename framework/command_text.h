@@ -2,6 +2,7 @@
 // uses it instead of formatting texts itself, so the quoting rule lives here and nowhere else.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@ public:
     // early and change what the receiver does.
     command_text& addQuoted(std::string_view value);
 
+    // Appends " '<name>=<value>'" under the same rule as addQuoted, without joining name and value
+    // into a text of their own first.
+    command_text& addQuotedAssignment(std::string_view name, std::string_view value);
+
+    // Makes room for a text of length characters, so that a text built up to it allocates once.
+    command_text& reserve(std::size_t length);
+
     // Appends " <number>" in decimal.
     command_text& addNumber(long long number);
 
@@ -22,5 +30,7 @@ public:
     const std::string& text() const { return m_text; }
 
 private:
+    void appendDoubled(std::string_view value);
+
     std::string m_text;
 };

@@ -1,6 +1,7 @@
 #include "framework/orvo_script_helper.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,9 @@ namespace {
     "ORVO_SIG,name=orvo_script_helper,type=LIB,version=4.8.8.0,date=27/10/2020";
 
 std::string_view view(const orvo_string& text) { return text.str(); }
+
+// "TP" and three quoted values around the values themselves.
+constexpr std::size_t kTextPutLength = 2 + 3 * 3;
 
 // Two-word controls take panel and control quoted, in that order.
 std::string controlCommand(const char* verb, const orvo_string& panel, const orvo_string& control) {
@@ -261,15 +265,24 @@ orvo_string orvo_script_helper::controlCreate(const orvo_string& panel, const or
     return answer;
 }
 
+// TP is sent once for every row of a list, so its text is built with room for all of it
+// (unless quotes are doubled): one allocation for each command.
 void orvo_script_helper::textPut(const orvo_string& property, const orvo_string& value,
                                  const orvo_string& panel, const orvo_string& control) {
-    textPut(property + "=" + value, panel, control);
+    const std::string_view name = view(property), text = view(value), panelId = view(panel),
+                           controlId = view(control);
+    command_text command(kVerbTextPut);
+    command.reserve(kTextPutLength + name.size() + 1 + text.size() + panelId.size() +
+                    controlId.size());
+    send(command.addQuotedAssignment(name, text).addQuoted(panelId).addQuoted(controlId).text());
 }
 
 void orvo_script_helper::textPut(const orvo_string& text, const orvo_string& panel,
                                  const orvo_string& control) {
+    const std::string_view value = view(text), panelId = view(panel), controlId = view(control);
     command_text command(kVerbTextPut);
-    send(command.addQuoted(view(text)).addQuoted(view(panel)).addQuoted(view(control)).text());
+    command.reserve(kTextPutLength + value.size() + panelId.size() + controlId.size());
+    send(command.addQuoted(value).addQuoted(panelId).addQuoted(controlId).text());
 }
 
 void orvo_script_helper::textGet(const orvo_string& property, const orvo_string& panel,

@@ -1,5 +1,8 @@
 #include "framework/command_text.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +24,20 @@ TEST(CommandText, AddQuotedDoublesEveryQuote) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(command_text("XX").addQuoted(c.value).text(), c.expected);
     }
+}
+
+TEST(CommandText, AnAssignmentIsQuotedAsItsJoinedText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"text", "CAM 1"}, {"", ""},         {"text", ""},       {"add", "it's"},
+        {"it's", "x"},     {"a'", "'' 9 0"}, {"'", "b' 'c' 0'"},
+    };
+    for (const auto& [name, value] : cases) {
+        const std::string joined = std::string(name) + "=" + value;
+        SCOPED_TRACE(joined);
+        EXPECT_EQ(command_text("TP").addQuotedAssignment(name, value).text(),
+                  command_text("TP").addQuoted(joined).text());
+    }
+    EXPECT_EQ(command_text("TP").addQuotedAssignment("add", "it's'").text(), "TP 'add=it''s'''");
 }
 
 TEST(CommandText, NumbersAndWordsFollowWithOneBlank) {

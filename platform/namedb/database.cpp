@@ -74,7 +74,22 @@ database::database(unsigned device, unsigned number, const orvo_string& configDi
 const orvo_string& database::getName(unsigned index) const {
     const auto found = index == 0 ? m_names.end() : m_names.find(index);
     if (found != m_names.end()) return found->second;
+    return missingName();
+}
+
+const orvo_string& database::missingName() const {
     return m_number <= 1 ? kNoPortName : kNoOtherName;
+}
+
+database::ordered_reader::ordered_reader(const database& names)
+    : m_database(&names), m_next(names.m_names.begin()) {}
+
+const orvo_string& database::ordered_reader::getName(unsigned index) {
+    const auto end = m_database->m_names.end();
+    while (m_next != end && m_next->first < index) ++m_next;
+    // Index 0 has no name of its own, whatever the file holds for it.
+    if (index == 0 || m_next == end || m_next->first != index) return m_database->missingName();
+    return m_next->second;
 }
 
 unsigned database::getIndex(const orvo_string& name) const {

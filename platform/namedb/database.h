@@ -31,6 +31,20 @@ public:
     // The name of index. Index 0, or one without an entry, gives "---" for databases 0 and 1 and
     // "!!!" for the others. Allocates nothing; the reference lives until that entry changes.
     const orvo_string& getName(unsigned index) const;
+    // Gives getName for indexes asked in rising order in one pass over the entries, instead of a
+    // search for each index, so a walk over every index of a database stays linear. Each index
+    // must be above the one before; the database must outlive the reader and not change while it
+    // is in use. Allocates nothing.
+    class ordered_reader final {
+    public:
+        explicit ordered_reader(const database& names);
+        const orvo_string& getName(unsigned index);
+
+    private:
+        const database* m_database;
+        std::map<unsigned, orvo_string>::const_iterator m_next;
+    };
+
     // The lowest index whose name is exactly name; 0 when there is none.
     unsigned getIndex(const orvo_string& name) const;
     // Replaces (or adds) the name of index in memory only; index 0 is ignored.
@@ -45,6 +59,7 @@ public:
     bool writeName(unsigned index, const orvo_string& name);
 
 private:
+    const orvo_string& missingName() const;
     void load(const orvo_string& configDirectory);
     void readEntries(std::string_view contents);
 

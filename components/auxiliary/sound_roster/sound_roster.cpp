@@ -1,6 +1,9 @@
 #include "components/auxiliary/sound_roster/sound_roster.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "framework/event_text.h"
 #include "framework/settings_text.h"
@@ -16,25 +19,71 @@ constexpr int kLampCount = 9;
 
 const orvo_string kPanel = "1";
 const orvo_string kList = "list";
+const orvo_string kAdd = "add";
 const orvo_string kGrey = "#888888";
 const orvo_string kLit = "#eeee77";
 // Leg codes in lamp order: leg L lights Leg1, leg 6 lights Leg9.
 const orvo_stringlist kLampLegs("L,R,M,1,2,3,4,5,6", ',');
 const orvo_string kUnusedMark = "N_U_";
-const orvo_string kUnusedPrefixes[] = {kUnusedMark, "---", "!!!"};
+constexpr std::string_view kUnusedPrefixes[] = {"N_U_", "---", "!!!"};
 
+// Asked for every listed index, so the prefixes are compared as fixed-length texts.
 bool isUnused(const orvo_string& portName) {
-    if (portName.isEmpty()) return true;
-    for (const orvo_string& prefix : kUnusedPrefixes) {
-        if (portName.startsWith(prefix)) return true;
+    const std::string_view name = portName.str();
+    if (name.empty()) return true;
+    for (const std::string_view prefix : kUnusedPrefixes) {
+        if (name.starts_with(prefix)) return true;
     }
     return false;
 }
 
-// The five-digit key a numeric row starts with.
-orvo_string indexKey(int index) { return orvo_string(index, '0', 5); }
+// Appends the five-digit key a numeric row starts with, as orvo_string(index, '0', 5) spells it,
+// without building a string for it.
+orvo_string& appendIndexKey(orvo_string& row, int index) {
+    constexpr int kWidth = 5;
+    if (index < 0) return row += orvo_string(index, '0', kWidth);
+    char key[16];  // room for every int
+    char* const end = key + sizeof key - 1;
+    *end = '\0';
+    char* first = end;
+    for (auto value = static_cast<unsigned>(index); first == end || value != 0; value /= 10) {
+        *--first = static_cast<char>('0' + value % 10);
+    }
+    while (end - first < kWidth) *--first = '0';
+    return row += first;
+}
 
 orvo_string trueOrFalse(bool value) { return value ? "true" : "false"; }
+
+// Whether a leg is one of the usable legs, asked for every index of a walk. Legs are mostly one
+// character, answered from a table; others ask the list, and a repeat of the same text object
+// (the name of every index without an entry) reuses the last answer. Valid while the list and
+// the names it is asked about do not change.
+class leg_filter final {
+public:
+    explicit leg_filter(const orvo_stringlist& usableLegs) : m_usableLegs(usableLegs) {
+        for (const orvo_string& leg : usableLegs) {
+            const std::string& text = leg.str();
+            if (text.size() == 1) m_usableCharacters[static_cast<unsigned char>(text[0])] = true;
+        }
+    }
+
+    bool allows(const orvo_string& leg) {
+        const std::string& text = leg.str();
+        if (text.size() == 1) return m_usableCharacters[static_cast<unsigned char>(text[0])];
+        if (&leg != m_lastLeg) {
+            m_lastLeg = &leg;
+            m_lastAllowed = m_usableLegs.find(leg) >= 0;
+        }
+        return m_lastAllowed;
+    }
+
+private:
+    const orvo_stringlist& m_usableLegs;
+    bool m_usableCharacters[256] = {};
+    const orvo_string* m_lastLeg = nullptr;
+    bool m_lastAllowed = false;
+};
 
 // A range "first:last" of index ranges.
 void rangeBounds(const orvo_string& range, int& first, int& last) {
@@ -214,26 +263,38 @@ orvo_string sound_roster::silenceRow() const {
     return m_alphaSorted ? " " + m_silenceName : m_silenceIndex + " :" + m_silenceName;
 }
 
-// Runs for every index: one that is not listed costs map lookups only, with no host call and no
-// allocation; only a listed row builds a text.
+// Runs for every index: one that is not listed costs a step through the cached entries only, with
+// no host call and no allocation; a listed row is built in m_row, which keeps its room across rows.
 void sound_roster::addRows(int first, int last) {
+    leg_filter usable(m_useableLegs);
+    database::ordered_reader legs(cachedDatabase(m_dbAudioLeg));
+    // Read on first use, as a lookup by index would read them: a walk that lists nothing reads no
+    // names, one that shows no unused port no areas.
+    std::optional<database::ordered_reader> portNames;
+    std::optional<database::ordered_reader> areas;
     for (int index = first; index <= last; ++index) {
-        if (m_useableLegs.find(name(m_dbAudioLeg, index)) < 0) continue;
-        const orvo_string& portName = name(m_dbIndexNames, index);
+        const unsigned key = index < 1 ? 0u : static_cast<unsigned>(index);
+        if (!usable.allows(legs.getName(key))) continue;
+        if (!portNames) portNames.emplace(cachedDatabase(m_dbIndexNames));
+        const orvo_string& portName = portNames->getName(key);
         const bool unused = isUnused(portName);
         if (unused && !m_showUnusedPorts) continue;
-        textPut("add", portRow(index, portName, unused), kPanel, kList);
+        if (unused && !areas) areas.emplace(cachedDatabase(m_dbIndexAreas));
+        textPut(kAdd, portRow(index, portName, unused ? &areas->getName(key) : nullptr), kPanel,
+                kList);
     }
 }
 
-orvo_string sound_roster::portRow(int index, const orvo_string& portName, bool unused) {
+const orvo_string& sound_roster::portRow(int index, const orvo_string& portName,
+                                         const orvo_string* area) {
     // Rows are joined rather than filled in with arg, so that a "%n" inside a name stays as it is.
-    if (!unused) return m_alphaSorted ? portName : indexKey(index) + " " + portName;
-    const orvo_string shownName =
-        portName.startsWith(kUnusedMark) ? portName : kUnusedMark + indexKey(index);
-    const orvo_string area = name(m_dbIndexAreas, index);
-    if (m_alphaSorted) return area + ":" + shownName;
-    return indexKey(index) + " " + area + ":" + shownName;
+    m_row = "";
+    if (!m_alphaSorted) appendIndexKey(m_row, index) += ' ';
+    if (area == nullptr) return m_row += portName;
+    m_row += *area;
+    m_row += ':';
+    if (portName.startsWith(kUnusedMark)) return m_row += portName;
+    return appendIndexKey(m_row += kUnusedMark, index);
 }
 
 void sound_roster::selectListRow() {
@@ -307,6 +368,10 @@ void sound_roster::databaseCallback(databaseNotify* notify) {
     m_databases.updateName(static_cast<unsigned>(m_device), static_cast<unsigned>(number),
                            static_cast<unsigned>(index), text);
     if (number == m_dbIndexNames) loadNames(true);
+}
+
+const database& sound_roster::cachedDatabase(int number) {
+    return m_databases.getDatabase(static_cast<unsigned>(m_device), static_cast<unsigned>(number));
 }
 
 const orvo_string& sound_roster::name(int database, int index) {

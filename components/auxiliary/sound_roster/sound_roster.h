@@ -40,7 +40,8 @@ private:
     void loadNames(bool keepSelection);
     orvo_string silenceRow() const;
     void addRows(int first, int last);
-    orvo_string portRow(int index, const orvo_string& portName, bool unused);
+    // The row of a port in m_row: an unused port's row (area not null) shows its area.
+    const orvo_string& portRow(int index, const orvo_string& portName, const orvo_string* area);
     void selectListRow();
 
     void listSelection(const orvo_string& row);
@@ -52,6 +53,8 @@ private:
 
     // The cached name of index in database of the device; "---" or "!!!" below index 1.
     const orvo_string& name(int database, int index);
+    // The cached database of the device, read on first use.
+    const database& cachedDatabase(int number);
 
     databaseMgr m_databases;
     orvo_string m_instance;
@@ -69,4 +72,5 @@ private:
     int m_selectedIndex = 0;
     orvo_stringlist m_indexRanges;
     int m_currentJumpArea = 0;
+    orvo_string m_row;  // the row being listed, reused so that rows cost no allocation
 };

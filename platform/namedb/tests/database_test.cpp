@@ -121,6 +121,29 @@ TEST_F(Database, MissingNamesDependOnTheDatabase) {
     }
 }
 
+TEST_F(Database, AnOrderedReaderGivesWhatGetNameGives) {
+    write("dev_012.db0001", "[Database_1]\n0009=NINE\n0002=TWO\n0003=THREE\n0010=TEN\n");
+    write("dev_012.db0002", "[Database_2]\n0001=L\n0004=R\n");
+    const std::vector<unsigned> walks[] = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+        {3, 9, 10},      // starts past entries and skips some
+        {1, 10, 65536},  // steps over several entries at once, ends past the last
+        {11, 12},        // after every entry
+    };
+    for (const unsigned number : {1u, 2u}) {
+        database names = open(number);
+        names.updateName(5, "ADDED");
+        for (const auto& walk : walks) {
+            SCOPED_TRACE(testing::Message() << "database " << number << " from " << walk.front());
+            database::ordered_reader reader(names);
+            for (const unsigned index : walk) {
+                SCOPED_TRACE(index);
+                EXPECT_EQ(&reader.getName(index), &names.getName(index));
+            }
+        }
+    }
+}
+
 TEST_F(Database, TheDeviceIniGivesSizeAndFile) {
     write("dev_012.ini", "[Database]\nDatabaseSize_1=64\nDatabaseFile_1=ports.txt\n");
     write("ports.txt", "[Database_1]\n0005=from the named file\n");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,20 @@ TEST_F(SoundRoster, ListsPortsWithUsableLegs) {
         SCOPED_TRACE(c.what);
         loadList(c.parameters);
         EXPECT_EQ(rows(sent()), c.rows);
+    }
+}
+
+TEST_F(SoundRoster, LegsOfMoreThanOneCharacterAreComparedWhole) {
+    // Index 8 has no leg entry and reads as "!!!", as does every index past the file's last.
+    const std::pair<const char*, texts> cases[] = {
+        {"Useable_Legs=!!!,R", {"00002 MIC 2", "00008 NO LEG"}},
+        {"Useable_Legs=!!,RR,MIC", {}},
+        {"Useable_Legs=X,!!!", {"00008 NO LEG", "00009 UNUSABLE"}},
+    };
+    for (const auto& [parameter, expected] : cases) {
+        SCOPED_TRACE(parameter);
+        loadList({parameter});
+        EXPECT_EQ(rows(sent()), expected);
     }
 }
 
