@@ -17,6 +17,12 @@
 
 using texts = std::vector<std::string>;
 
+// first followed by second, for expected command lists built from named parts.
+inline texts operator+(texts first, const texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 class component_test : public ::testing::Test {
 protected:
     // libraryPath is the built component (ORVO_TAKE and the like), data its panel folder. Nothing
@@ -24,6 +30,9 @@ protected:
     // load().
     explicit component_test(std::string libraryPath, std::string data = "");
     ~component_test() override;
+    // Deletes the component before a derived fixture's own members (its system folder, its
+    // clock) go, so the component never outlives what it was created with.
+    void TearDown() override { unload(); }
 
     // Creates the component on the host, deleting the one before (its AS is logged).
     void load();

@@ -54,11 +54,6 @@ protected:
     }
 };
 
-texts operator+(texts first, const texts& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 // An edit has begun: save and cancel become possible.
 const texts kSaveAndCancelEnabled = {"CE '1' 'save'", "CE '1' 'cancel'"};
 // A grid entry changed: both selectors are marked dirty and the edit has begun.

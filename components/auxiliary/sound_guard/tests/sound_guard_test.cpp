@@ -10,11 +10,6 @@
 
 namespace {
 
-texts operator+(texts first, const texts& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 // The panel shown, with the button disabled until a destination is known.
 const texts kPanelShown = {"CD '1' 'button'", "PS '1' 'main.orvo_ui'", "CD '1' 'button'"};
 // A destination whose lock state has not been reported yet.

@@ -20,11 +20,6 @@ texts greyLamps() {
     return lamps;
 }
 
-texts operator+(texts a, const texts& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The list without a selection, reported to the parent as index 0.
 const texts kNothingSelected = {"TP 'selected=none' '1' 'list'", "HN 'audioType=L'",
                                 "HN 'index=0'"};

@@ -90,11 +90,6 @@ bool contains(const texts& sent, const std::string& command) {
     return std::find(sent.begin(), sent.end(), command) != sent.end();
 }
 
-texts operator+(texts first, const texts& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 const texts kRouterNames = {"RN 10 1 1", "RN 10 1 2", "RN 10 1 3", "RN 10 0 1",
                             "RN 10 0 2", "RN 10 0 3", "RN 10 0 4"};
 // The destination popup opened, its list emptied.

@@ -87,11 +87,6 @@ protected:
     scoped_env workstation{"QD_WORKSTATION", "7"};
 };
 
-texts operator+(texts first, const texts& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 // The LED of the button lit in a corner and a colour.
 texts ledOn(const std::string& align, const std::string& colour) {
     return {"TP 'led.align=" + align + "' '1' 'button'",

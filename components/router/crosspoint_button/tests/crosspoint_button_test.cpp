@@ -73,7 +73,6 @@ protected:
         reload();
     }
     // The button goes while its configuration folder is still there.
-    ~CrosspointButton() override { unload(); }
 
     // A fresh button on the same host; forgets what it sent.
     void reload() {

@@ -122,7 +122,6 @@ protected:
         load();
     }
     // The panel goes while its configuration folder is still there.
-    ~MatrixPanel() override { unload(); }
 
     void writeRenameOptions(const std::string& settings) {
         folder.write("object_settings.xml", std::string("<objects><object id=\"") + kRenameOptions +

@@ -29,7 +29,6 @@ protected:
         load();
     }
     // The roster goes while its configuration folder is still there.
-    ~MatrixRoster() override { unload(); }
 
     test_system_folder folder;
 };
