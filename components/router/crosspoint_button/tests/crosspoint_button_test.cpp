@@ -729,4 +729,14 @@ TEST_F(CrosspointButton, PanelChangeShowsTheNewPanelAndWhereTheButtonPoints) {
     EXPECT_EQ(sent()[1], "PS '1' 'default.orvo_ui'");
 }
 
+TEST_F(CrosspointButton, AParentTextFullOfMarkersIsLoggedAsItCame) {
+    std::string markers;
+    for (int i = 0; i < 3000; ++i) markers += "%1";
+    const std::string value(100000, 'v');
+    forgetDebug();
+    parent(markers + "=" + value);
+    EXPECT_EQ(debugLines(), texts{"crosspoint_button::parentCallback command='" + markers +
+                                  "' value='" + value + "'"});
+}
+
 }  // namespace
