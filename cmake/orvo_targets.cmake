@@ -74,6 +74,10 @@ function(orvo_add_component name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/component.map)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/component.map)
+    # Deliverables (test-only components are named orvo_*) are what the panel host loads.
+    if(NOT name MATCHES "^orvo_")
+        set_property(GLOBAL APPEND PROPERTY ORVO_COMPONENT_TARGETS ${name})
+    endif()
 endfunction()
 
 # orvo_add_test(<name> SOURCES <files...> [LIBS <targets...>])

@@ -22,8 +22,9 @@ struct instance_entry {
     std::string name;
     int device = 0;
     int offset = 0;
-    std::string type;                               // "router", "infodriver", ... as the file says
-    std::map<std::string, std::string> attributes;  // every attribute of the element, these included
+    std::string type;  // "router", "infodriver", ... as the file says
+    std::map<std::string, std::string>
+        attributes;  // every attribute of the element, these included
 };
 
 // A client of the facility: the panel host (for each of its components) or a comms-server
