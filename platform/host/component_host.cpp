@@ -7,8 +7,7 @@ void component_host::revertive(int device, int index, int info, const std::strin
     m_host.postRevertive(m_serial, device, index, info, text);
 }
 
-void component_host::databaseChanged(int device, int database, int index,
-                                     const std::string& text) {
+void component_host::databaseChanged(int device, int database, int index, const std::string& text) {
     m_host.postDatabaseChange(m_serial, device, database, index, text);
 }
 

@@ -34,7 +34,9 @@ words split(std::string_view line, size_t count) {
     return result;
 }
 
-bool isBlank(std::string_view text) { return text.find_first_not_of(kBlanks) == std::string_view::npos; }
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(kBlanks) == std::string_view::npos;
+}
 
 std::optional<int64_t> number(std::string_view text) {
     int64_t value = 0;
@@ -124,9 +126,12 @@ std::string headless_session::perform(std::string_view line) {
     }
     if (verb == "route") {
         const words w = split(line, 4);
-        const std::optional<int> device = w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
-        const std::optional<int> source = w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
-        const std::optional<int> dest = w.items.size() > 3 ? deviceNumber(w.items[3]) : std::nullopt;
+        const std::optional<int> device =
+            w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
+        const std::optional<int> source =
+            w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
+        const std::optional<int> dest =
+            w.items.size() > 3 ? deviceNumber(w.items[3]) : std::nullopt;
         if (!device || !source || !dest || !isBlank(w.rest)) {
             return error("route takes DEVICE SOURCE DEST");
         }
@@ -139,8 +144,10 @@ std::string headless_session::perform(std::string_view line) {
     }
     if (verb == "slot") {
         const words w = split(line, 3);
-        const std::optional<int> device = w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
-        const std::optional<int> index = w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
+        const std::optional<int> device =
+            w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
+        const std::optional<int> index =
+            w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
         if (!device || !index) return error("slot takes DEVICE INDEX TEXT");
         if (!m_devices.writeSlot(*device, *index, w.rest)) {
             return error("device " + std::string(w.items[1]) + " has no slot " +
@@ -161,7 +168,8 @@ std::string headless_session::perform(std::string_view line) {
     if (verb == "log") {
         const words w = split(line, 2);
         const std::string_view mode = w.items.size() > 1 ? w.items[1] : std::string_view();
-        if ((mode != "on" && mode != "off") || !isBlank(w.rest)) return error("log takes on or off");
+        if ((mode != "on" && mode != "off") || !isBlank(w.rest))
+            return error("log takes on or off");
         m_logging = mode == "on";
         return "ok";
     }

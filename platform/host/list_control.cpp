@@ -18,7 +18,9 @@ std::optional<int> rowNumber(std::string_view text) {
     return value;
 }
 
-bool begins(std::string_view row, std::string_view text) { return row.substr(0, text.size()) == text; }
+bool begins(std::string_view row, std::string_view text) {
+    return row.substr(0, text.size()) == text;
+}
 bool isExactly(std::string_view row, std::string_view text) { return row == text; }
 bool contains(std::string_view row, std::string_view text) {
     return row.find(text) != std::string_view::npos;
@@ -40,8 +42,9 @@ std::optional<std::string> list_control::put(std::string_view text) {
             m_rows.emplace_back(value);
             return std::nullopt;
         }
-        const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), value,
-                                         [](std::string_view a, const std::string& b) { return a < b; });
+        const auto at =
+            std::upper_bound(m_rows.begin(), m_rows.end(), value,
+                             [](std::string_view a, const std::string& b) { return a < b; });
         const int row = static_cast<int>(at - m_rows.begin());
         m_rows.emplace(at, value);
         if (m_selected >= row) ++m_selected;
@@ -61,7 +64,7 @@ std::optional<std::string> list_control::put(std::string_view text) {
         if (value == "none") return select(-1);
         if (value == "next") {
             return m_selected + 1 < static_cast<int>(m_rows.size()) ? select(m_selected + 1)
-                                                                     : std::nullopt;
+                                                                    : std::nullopt;
         }
         if (value == "previous") return m_selected > 0 ? select(m_selected - 1) : std::nullopt;
         return select(rowNumber(value).value_or(-1));
@@ -130,8 +133,9 @@ std::optional<std::string> list_control::select(int row) {
     return selectionEvent();
 }
 
-std::optional<std::string> list_control::selectFirst(
-    std::string_view text, bool (*matches)(std::string_view, std::string_view)) {
+std::optional<std::string> list_control::selectFirst(std::string_view text,
+                                                     bool (*matches)(std::string_view,
+                                                                     std::string_view)) {
     for (size_t row = 0; row < m_rows.size(); ++row) {
         if (matches(m_rows[row], text)) return select(static_cast<int>(row));
     }

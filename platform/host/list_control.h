@@ -42,8 +42,8 @@ public:
 private:
     // Selects row (-1 for none); the event when the selection moved to a row.
     std::optional<std::string> select(int row);
-    std::optional<std::string> selectFirst(std::string_view text, bool (*matches)(std::string_view,
-                                                                                  std::string_view));
+    std::optional<std::string> selectFirst(std::string_view text,
+                                           bool (*matches)(std::string_view, std::string_view));
     void removeIf(std::string_view text, bool (*matches)(std::string_view, std::string_view));
     void removeAt(int row);
     void sortRows();

@@ -6,6 +6,7 @@
 // timers fire as it passes.
 #include <stdlib.h>  // for setenv
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/host/host_options.h"
 #include "platform/host/panel_host.h"
 #include "platform/host/panel_root.h"
+#include "platform/host/work_queue.h"
 
 #ifndef ORVO_DEFAULT_COMPONENTS
 #define ORVO_DEFAULT_COMPONENTS ""
@@ -46,19 +48,24 @@ void runHeadless(headless_session& session) {
 }
 
 // Lines are read on a thread of their own and handed to the host thread, which meanwhile runs
-// the timers as real time passes.
+// the timers as real time passes. Lines wait in a queue of their own, taken one at a time when
+// the host is idle, so a line's answer (a wait included) comes before the next line runs.
 void runInteractive(panel_host& host, host_clock& clock, headless_session& session) {
+    work_queue lines;
     std::atomic<bool> ended = false;
     std::thread reader([&] {
         std::string line;
         while (std::getline(std::cin, line)) {
-            host.queue().post([&session, line] { writeLine(session.perform(line)); });
+            lines.post([&session, line] { writeLine(session.perform(line)); });
+            host.queue().post([] {});  // wakes the host thread
         }
-        host.queue().post([&ended] { ended = true; });
+        lines.post([&ended] { ended = true; });
+        host.queue().post([] {});
     });
     while (!ended) {
         host.settle();
         host.runDueTimers();
+        if (lines.run(1) > 0) continue;
         int64_t sleepMs = kIdleMs;
         if (const std::optional<int64_t> due = host.nextTimerDue()) {
             sleepMs = std::clamp<int64_t>(*due - clock.now(), 0, kIdleMs);
@@ -92,9 +99,9 @@ int main(int argc, char** argv) {
         setenv("QD_SYSTEM", options->system.c_str(), 1);
     }
 
-    host_clock clock(options->headless ? host_clock::kind::virtual_time
-                                       : host_clock::kind::real_time,
-                     options->headless);
+    host_clock clock(
+        options->headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
+        options->headless);
     facility devices(options->systemConfigFolder().string());
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));

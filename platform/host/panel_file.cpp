@@ -77,10 +77,11 @@ public:
         if (isComponent) {
             control.library = node.attribute("library").value();
             if (!isDeliverableName(control.library)) {
-                return fail(what + ": library \"" + control.library + "\" is not a deliverable name");
+                return fail(what + ": library \"" + control.library +
+                            "\" is not a deliverable name");
             }
-            control.folder = node.attribute("folder") ? node.attribute("folder").value()
-                                                      : control.library;
+            control.folder =
+                node.attribute("folder") ? node.attribute("folder").value() : control.library;
             if (!control.folder.empty() && !staysBelowRoot(control.folder)) {
                 return fail(what + ": folder \"" + control.folder + "\" leaves the panel root");
             }
@@ -94,9 +95,8 @@ public:
             }
             const std::string name = child.attribute("name").value();
             if (name.empty()) return fail(what + ": a <param> has no name");
-            control.parameters.push_back(child.attribute("value")
-                                             ? name + "=" + child.attribute("value").value()
-                                             : name);
+            control.parameters.push_back(
+                child.attribute("value") ? name + "=" + child.attribute("value").value() : name);
         }
         return true;
     }
@@ -205,8 +205,8 @@ bool matchesControlPattern(std::string_view pattern, std::string_view id) {
 bool isDeliverableName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (const char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                             (c >= '0' && c <= '9') || c == '_';
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!allowed) return false;
     }
     return true;

@@ -34,14 +34,14 @@ struct control_description {
 };
 
 struct wire_description {
-    std::string from;                  // id, "prefix*" or "*"
-    std::string event;                 // the event's command; empty for any
-    std::optional<std::string> value;  // the event's value must be exactly this
-    std::string send;                  // id, "prefix*", "*", "{from}" or "@mark"; empty: none
-    bool others = false;               // leave the sender out of send
+    std::string from;                   // id, "prefix*" or "*"
+    std::string event;                  // the event's command; empty for any
+    std::optional<std::string> value;   // the event's value must be exactly this
+    std::string send;                   // id, "prefix*", "*", "{from}" or "@mark"; empty: none
+    bool others = false;                // leave the sender out of send
     std::optional<wire_template> text;  // what send gets; present exactly when send is
-    std::string mark;                  // remembers the sender under this name
-    std::string navigate;              // panel file to show in the main view
+    std::string mark;                   // remembers the sender under this name
+    std::string navigate;               // panel file to show in the main view
 };
 
 class panel_file final {

@@ -19,12 +19,15 @@ namespace {
 // Enough for any burst of real work; a bound only so that an endless exchange cannot hang.
 constexpr size_t kSettleLimit = 100000;
 constexpr const char* kPanelExtension = ".orvo_ui";
+// Far deeper than any real panel nests; a panel file that holds itself stops here instead of
+// creating components until the stack runs out.
+constexpr int kMaxNesting = 16;
 
 void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
 
 bool isNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Panels in the order a person counts them: 1, 2, 10, then named ones.
@@ -140,6 +143,17 @@ void panel_host::advance(int64_t ms) {
     operation scope(*this);
     settle();
     const int64_t target = m_clock.now() + std::max<int64_t>(ms, 0);
+    if (m_clock.clockKind() == host_clock::kind::real_time) {
+        // Real time passes by itself: run what falls due meanwhile, and sleep in between.
+        while (true) {
+            runDueTimers();
+            settle();
+            const int64_t now = m_clock.now();
+            if (now >= target) return;
+            const int64_t until = std::min(m_timers.nextDue().value_or(target), target);
+            m_queue.waitFor(std::chrono::milliseconds(std::max<int64_t>(until - now, 0)));
+        }
+    }
     while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(target)) {
         m_clock.advanceTo(due->due);
         fireTimer(due->owner, due->id);
@@ -214,8 +228,8 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
         std::unique_ptr<control> item = control::create(description);
         if (item == nullptr) {
             const std::string reason = "unknown class " + description.className;
-            debugLine("panel_host::loadPanel " + std::string(name) + ": control " +
-                      description.id + " has an " + reason);
+            debugLine("panel_host::loadPanel " + std::string(name) + ": control " + description.id +
+                      " has an " + reason);
             item = std::make_unique<control>(description, reason);
         }
         loaded->add(std::move(item));
@@ -279,6 +293,15 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     };
 
     const std::string deliverable = place.library();
+    int depth = 0;
+    for (const component_record* up = findComponent(owner); up != nullptr && up->serial != 0;
+         up = findComponent(up->parent)) {
+        ++depth;
+    }
+    if (depth >= kMaxNesting) {
+        fail("components nest more than " + std::to_string(kMaxNesting) + " deep");
+        return;
+    }
     std::string reason;
     const component_library* code = library(deliverable, reason);
     if (code == nullptr) {
@@ -363,8 +386,7 @@ panel_host::component_record* panel_host::findComponent(uint64_t serial) const {
     return found == m_components.end() ? nullptr : found->second.get();
 }
 
-const component_library* panel_host::library(const std::string& deliverable,
-                                             std::string& reason) {
+const component_library* panel_host::library(const std::string& deliverable, std::string& reason) {
     auto found = m_libraries.find(deliverable);
     if (found == m_libraries.end()) {
         const std::optional<std::filesystem::path> path = m_componentPath.find(deliverable);
@@ -372,8 +394,9 @@ const component_library* panel_host::library(const std::string& deliverable,
             reason = "no " + deliverable + ".so in the component path";
             return nullptr;
         }
-        found = m_libraries.emplace(deliverable, std::make_unique<component_library>(path->string()))
-                    .first;
+        found =
+            m_libraries.emplace(deliverable, std::make_unique<component_library>(path->string()))
+                .first;
     }
     if (!found->second->isLoaded()) {
         reason = found->second->error();
@@ -443,8 +466,8 @@ std::optional<std::string> panel_host::getText(uint64_t owner, const std::string
     return property + "=" + item->get(property);
 }
 
-void panel_host::postEvent(uint64_t owner, const std::string& panelId,
-                           const std::string& controlId, std::string event) {
+void panel_host::postEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                           std::string event) {
     m_queue.post([this, owner, panelId, controlId, event = std::move(event)] {
         deliverEvent(owner, panelId, controlId, event);
     });
@@ -480,15 +503,15 @@ void panel_host::applyWires(uint64_t owner, const std::string& panelId, const st
         if (!wire.mark.empty()) current->setMark(wire.mark, sender);
         if (!wire.navigate.empty()) postNavigate(wire.navigate);
         if (!wire.text) continue;
-        const wire_event filled{sender, event, &message, [&](std::string_view name) {
-                                    const control* from = current->find(sender);
-                                    if (from == nullptr) return std::string();
-                                    if (const auto* place =
-                                            dynamic_cast<const component_control*>(from)) {
-                                        return place->parameter(name);
-                                    }
-                                    return from->get(name);
-                                }};
+        const wire_event filled{
+            sender, event, &message, [&](std::string_view name) {
+                const control* from = current->find(sender);
+                if (from == nullptr) return std::string();
+                if (const auto* place = dynamic_cast<const component_control*>(from)) {
+                    return place->parameter(name);
+                }
+                return from->get(name);
+            }};
         const std::string text = wire.text->expand(filled);
         for (const std::string& target : current->targets(wire, sender)) {
             if (findPanel(owner, panelId) != holder) return;
@@ -548,8 +571,8 @@ std::optional<panel_host::located> panel_host::locate(std::string_view path,
         const size_t colon = segment.find(':');
         const std::string panelId =
             colon == std::string_view::npos ? "1" : std::string(segment.substr(0, colon));
-        const std::string controlId(
-            colon == std::string_view::npos ? segment : segment.substr(colon + 1));
+        const std::string controlId(colon == std::string_view::npos ? segment
+                                                                    : segment.substr(colon + 1));
         const std::string here = walked + std::string(segment);
         if (controlId.empty() || panelId.empty()) {
             reason = "no control named in \"" + std::string(path) + "\"";
@@ -582,7 +605,8 @@ bool panel_host::isLive(const located& where) const {
     uint64_t owner = where.owner;
     while (owner != 0) {
         const component_record* record = findComponent(owner);
-        const panel* holder = record == nullptr ? nullptr : findPanel(record->parent, record->panelId);
+        const panel* holder =
+            record == nullptr ? nullptr : findPanel(record->parent, record->panelId);
         const control* place = holder == nullptr ? nullptr : holder->find(record->controlId);
         if (place == nullptr || !place->isEnabled() || !place->isShown()) return false;
         owner = record->parent;

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "platform/facility/facility.h"
+#include "platform/host/command_interpreter.h"
 #include "platform/host/component_path.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_command.h"
-#include "platform/host/command_interpreter.h"
 #include "platform/host/panel_root.h"
 #include "platform/host/timer_table.h"
 #include "platform/host/work_queue.h"
@@ -63,8 +63,9 @@ public:
     // Runs queued work, and the work it queues, until none is left (or a bound is reached, with
     // one debug line, so that two components answering each other forever cannot hang the host).
     void settle();
-    // Virtual clocks: runs every timer due in the next ms of host time, in time order, settling
-    // after each, and moves the clock on by ms.
+    // Lets ms of host time pass, running every timer that falls due in time order and settling
+    // after each. A virtual clock is moved on at once; on a real clock the host thread waits for
+    // the time to pass (queued work still runs meanwhile).
     void advance(int64_t ms);
     // Real clocks: runs the timers that are due now.
     void runDueTimers();
@@ -110,8 +111,8 @@ private:
     class operation;
 
     // Panels.
-    bool loadPanel(uint64_t owner, const std::string& panelId, std::string_view name,
-                   bool popup, int x, int y);
+    bool loadPanel(uint64_t owner, const std::string& panelId, std::string_view name, bool popup,
+                   int x, int y);
     bool removePanel(uint64_t owner, const std::string& panelId);
     panel* findPanel(uint64_t owner, std::string_view panelId) const;
     void createChildren(uint64_t owner, const std::string& panelId);
@@ -146,7 +147,8 @@ private:
     // Paths.
     std::optional<located> locate(std::string_view path, std::string& reason) const;
     bool isLive(const located& where) const;
-    void dumpOwner(uint64_t owner, const std::string& prefix, std::vector<std::string>& lines) const;
+    void dumpOwner(uint64_t owner, const std::string& prefix,
+                   std::vector<std::string>& lines) const;
 
     host_answer performPanelCommand(uint64_t serial, const host_command& command);
     host_answer performControlCommand(uint64_t serial, const host_command& command);

@@ -49,20 +49,22 @@ host_answer panel_host::perform(uint64_t serial, const host_command& command) {
 
 host_answer panel_host::performPanelCommand(uint64_t serial, const host_command& command) {
     const std::string& verb = command.verb;
-    if (verb == "PS") return host_answer::success(loadPanel(serial, command.arg(0), command.arg(1),
-                                                            false, 0, 0));
+    if (verb == "PS")
+        return host_answer::success(loadPanel(serial, command.arg(0), command.arg(1), false, 0, 0));
     if (verb == "PP") {
         const int x = command.intArg(2);
         const int y = command.intArg(3);
         if (!command.arg(1).empty()) {
-            return host_answer::success(loadPanel(serial, command.arg(0), command.arg(1), true, x, y));
+            return host_answer::success(
+                loadPanel(serial, command.arg(0), command.arg(1), true, x, y));
         }
         // Without a file: the panel already loaded there pops up.
         panel* shown = findPanel(serial, command.arg(0));
         if (shown != nullptr) shown->setPopup(x, y);
         return host_answer::success(shown != nullptr);
     }
-    if (verb == "PR" || verb == "PD") return host_answer::success(removePanel(serial, command.arg(0)));
+    if (verb == "PR" || verb == "PD")
+        return host_answer::success(removePanel(serial, command.arg(0)));
     if (verb == "NIA") return host_answer::success(navigationFile(command.arg(0)).has_value());
     if (verb == "NA") {
         // After the current call: the main view's components, the sender among them, go.
@@ -166,12 +168,15 @@ host_answer panel_host::performDeviceCommand(uint64_t serial, const host_command
         return host_answer::integer(m_devices.indexOf(device, command.intArg(1), command.arg(2)));
     }
     // The trailing flags of RM, RC and IW and RC's extra text change nothing here.
-    if (verb == "RM") m_devices.rename(device, command.intArg(1), command.intArg(2), command.arg(3));
+    if (verb == "RM")
+        m_devices.rename(device, command.intArg(1), command.intArg(2), command.arg(3));
     if (verb == "RC") m_devices.route(device, command.intArg(1), command.intArg(2));
     if (verb == "IW") m_devices.writeSlot(device, command.intArg(2), command.arg(1));
     const bool add = command.arg(3) == "ADD";
-    if (verb == "RR") m_devices.registerRouter(listener, device, command.intArg(1), command.intArg(2), add);
-    if (verb == "IR") m_devices.registerInfo(listener, device, command.intArg(1), command.intArg(2), add);
+    if (verb == "RR")
+        m_devices.registerRouter(listener, device, command.intArg(1), command.intArg(2), add);
+    if (verb == "IR")
+        m_devices.registerInfo(listener, device, command.intArg(1), command.intArg(2), add);
     if (verb == "RP") m_devices.pollRouter(listener, device, command.intArg(1), command.intArg(2));
     if (verb == "IP") m_devices.pollInfo(listener, device, command.intArg(1), command.intArg(2));
     if (verb == "RU") m_devices.unregisterRouter(listener, device);

@@ -14,8 +14,8 @@
 
 // What a wire's text is filled from: the event of one control.
 struct wire_event {
-    std::string_view from;     // the sending control's id
-    std::string_view text;     // the event as sent ("take.5=12")
+    std::string_view from;         // the sending control's id
+    std::string_view text;         // the event as sent ("take.5=12")
     const parsedMessage* message;  // text, decoded
     // Property NAME of the sending control; empty when it has none.
     std::function<std::string(std::string_view name)> senderProperty;

@@ -1,8 +1,8 @@
 #include "platform/host/control.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/host/button_control.h"
 #include "platform/host/component_control.h"
@@ -82,8 +82,8 @@ TEST(Control, StartsWithTheFilesPropertiesAndTellsEnabledAndShown) {
     created->setShown(false);
     EXPECT_EQ(created->get("enabled"), "true");
     EXPECT_EQ(created->get("shown"), "false");
-    EXPECT_EQ(created->describe(),
-              (std::vector<std::pair<std::string, std::string>>{{"statesheet", "a"}, {"text", "Hi"}}));
+    EXPECT_EQ(created->describe(), (std::vector<std::pair<std::string, std::string>>{
+                                       {"statesheet", "a"}, {"text", "Hi"}}));
 }
 
 TEST(Control, AnErrorControlShowsItsReason) {
@@ -120,9 +120,12 @@ TEST(KeyboardControl, LengthValidationRefusesEntriesOutsideTheBounds) {
         bool accepted;
     };
     const entry_case kEntries[] = {
-        {"1", "16", "", false},        {"1", "16", "a", true},
-        {"1", "16", "0123456789abcdef", true}, {"1", "16", "0123456789abcdefg", false},
-        {"0", "32", "", true},         {"", "3", "abcd", false},
+        {"1", "16", "", false},
+        {"1", "16", "a", true},
+        {"1", "16", "0123456789abcdef", true},
+        {"1", "16", "0123456789abcdefg", false},
+        {"0", "32", "", true},
+        {"", "3", "abcd", false},
         {"2", "", "abcdefgh", true},
     };
     for (const entry_case& c : kEntries) {

@@ -1,10 +1,10 @@
 #include "platform/host/headless_session.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/facility/facility.h"
 #include "platform/host/panel_host.h"

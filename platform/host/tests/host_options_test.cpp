@@ -23,7 +23,8 @@ TEST(HostOptions, ReadsEveryOption) {
     EXPECT_EQ(options->panel, "routing.orvo_ui");
     EXPECT_EQ(options->components, "a:b");
     EXPECT_TRUE(options->headless);
-    EXPECT_EQ(options->systemConfigFolder(), std::filesystem::path("demo/config/demo/config/system"));
+    EXPECT_EQ(options->systemConfigFolder(),
+              std::filesystem::path("demo/config/demo/config/system"));
 }
 
 TEST(HostOptions, RefusesIncompleteCommandLines) {

@@ -18,7 +18,9 @@ public:
     host_test_component(orvo_host* host, const char* data) : orvo_script_helper(host, data) {
         if (panelPath.str().ends_with("decline")) throw std::runtime_error("declined");
     }
-    ~host_test_component() override { debug("host_test_component::~host_test_component " + panelPath); }
+    ~host_test_component() override {
+        debug("host_test_component::~host_test_component " + panelPath);
+    }
 
 protected:
     void buttonCallback(buttonNotify* notify) override {
@@ -50,10 +52,11 @@ protected:
             if (value == "log") return join(m_log);
             if (value == "data") return "data=" + panelPath;
             const auto found = m_settings.find(value);
-            return found == m_settings.end() ? orvo_string() : orvo_string(value + "=" + found->second);
+            return found == m_settings.end() ? orvo_string()
+                                             : orvo_string(value + "=" + found->second);
         }
-        record("parent:" + notify->command() + (notify->sub(0).isEmpty() ? "" : "." + notify->sub(0)) +
-               "=" + notify->value());
+        record("parent:" + notify->command() +
+               (notify->sub(0).isEmpty() ? "" : "." + notify->sub(0)) + "=" + notify->value());
         if (command == "set") m_settings[notify->sub(0).str()] = value;
         if (command == "send") return send(notify->sub(0).str(), value);
         return "";

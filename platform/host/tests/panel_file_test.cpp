@@ -1,8 +1,8 @@
 #include "platform/host/panel_file.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/host/panel_root.h"
 #include "testing/test_folder.h"
@@ -36,8 +36,8 @@ TEST(PanelFile, ReadsControlsInFileOrderWithTheirProperties) {
     EXPECT_TRUE(button.reportsPressAndRelease);
     EXPECT_FALSE(button.enabled);
     EXPECT_TRUE(button.shown);
-    EXPECT_EQ(button.properties,
-              (std::vector<std::pair<std::string, std::string>>{{"text", "CAM|1"}, {"source", "1"}}));
+    EXPECT_EQ(button.properties, (std::vector<std::pair<std::string, std::string>>{
+                                     {"text", "CAM|1"}, {"source", "1"}}));
 
     const control_description& child = file.controls()[1];
     EXPECT_EQ(child.library, "crosspoint_button");
@@ -94,7 +94,8 @@ const bad_file_case kBadFiles[] = {
      "control id \"a b\" holds '/', ':' or a blank"},
     {"<panel><control id='a' class='label'/><control id='a' class='button'/></panel>",
      "control a is defined twice"},
-    {"<panel><control id='a' class='label' x='1.5'/></panel>", "control a: x=\"1.5\" is not a number"},
+    {"<panel><control id='a' class='label' x='1.5'/></panel>",
+     "control a: x=\"1.5\" is not a number"},
     {"<panel><control id='a' class='label' h=''/></panel>", "control a: h=\"\" is not a number"},
     {"<panel><control id='a' class='button' enabled='no'/></panel>",
      "control a: enabled=\"no\" is neither true nor false"},
@@ -122,7 +123,8 @@ const bad_file_case kBadFiles[] = {
      "wire from a: unknown placeholder {nothing}"},
     {"<panel><wire from='a' navigate='../x.orvo_ui'/></panel>",
      "wire from a: navigate=\"../x.orvo_ui\" leaves the panel root"},
-    {"<panel><wire from='a' event='b'/></panel>", "wire from a does nothing (no send, mark or navigate)"},
+    {"<panel><wire from='a' event='b'/></panel>",
+     "wire from a does nothing (no send, mark or navigate)"},
     {"<panel><wire from='a' send='b' text='x' others='yes'/></panel>",
      "wire from a: others=\"yes\" is neither true nor false"},
 };
@@ -159,11 +161,13 @@ TEST(PanelFile, MatchesControlPatterns) {
 
 TEST(PanelRoot, NamesStayBelowTheRoot) {
     const std::pair<const char*, bool> kNames[] = {
-        {"main.orvo_ui", true},       {"take/p1.orvo_ui", true},   {"a\\b.orvo_ui", true},
-        {"./main.orvo_ui", true},     {"a..b.orvo_ui", true},      {"", false},
-        {"/etc/passwd", false},       {"\\x.orvo_ui", false},      {"../x.orvo_ui", false},
-        {"take/../../x", false},      {"take\\..\\..\\x", false},  {"c:x.orvo_ui", false},
-        {"C:\\x.orvo_ui", false},     {"..", false},
+        {"main.orvo_ui", true},     {"take/p1.orvo_ui", true},
+        {"a\\b.orvo_ui", true},     {"./main.orvo_ui", true},
+        {"a..b.orvo_ui", true},     {"", false},
+        {"/etc/passwd", false},     {"\\x.orvo_ui", false},
+        {"../x.orvo_ui", false},    {"take/../../x", false},
+        {"take\\..\\..\\x", false}, {"c:x.orvo_ui", false},
+        {"C:\\x.orvo_ui", false},   {"..", false},
     };
     const panel_root root("/panels");
     for (const auto& [name, stays] : kNames) {

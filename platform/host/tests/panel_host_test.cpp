@@ -1,10 +1,10 @@
 #include "platform/host/panel_host.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/facility/facility.h"
 #include "platform/win32/debug_output.h"
@@ -31,8 +31,8 @@ texts lines(const std::string& text) {
 // A component control of the test component, in a panel file.
 std::string testComponent(const std::string& id, const std::string& folder,
                           const std::string& params = "") {
-    return "<control id='" + id + "' class='component' library='" + kTestComponent +
-           "' folder='" + folder + "'>" + params + "</control>";
+    return "<control id='" + id + "' class='component' library='" + kTestComponent + "' folder='" +
+           folder + "'>" + params + "</control>";
 }
 
 class PanelHost : public ::testing::Test {
@@ -55,9 +55,10 @@ protected:
                 std::filesystem::path(ORVO_HOST_TEST_COMPONENT).parent_path(),
                 std::filesystem::path(ORVO_HOST_NO_FACTORY).parent_path(),
             });
-            m_host = std::make_unique<panel_host>(*devices, clock, panel_root(folder.path() / "panels"),
-                                                  components);
-            m_host->setCommandObserver([this](const std::string& text) { commands.push_back(text); });
+            m_host = std::make_unique<panel_host>(*devices, clock,
+                                                  panel_root(folder.path() / "panels"), components);
+            m_host->setCommandObserver(
+                [this](const std::string& text) { commands.push_back(text); });
         }
         return *m_host;
     }
@@ -155,7 +156,8 @@ TEST_F(PanelHost, ControlsOfAnUnknownClassBecomeErrorControls) {
     showMain("<control id='s' class='slider'/><control id='l' class='label' text='still here'/>");
     EXPECT_EQ(hostDebugLines(),
               texts{"panel_host::loadPanel main.orvo_ui: control s has an unknown class slider"});
-    EXPECT_EQ(host().dump(), (texts{"s error text='unknown class slider'", "l label text='still here'"}));
+    EXPECT_EQ(host().dump(),
+              (texts{"s error text='unknown class slider'", "l label text='still here'"}));
 }
 
 TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
@@ -165,13 +167,14 @@ TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
     EXPECT_FALSE(host().showMainPanel("../secret.orvo_ui"));
     EXPECT_EQ(tell("a", "send.number=PS '1' '../secret.orvo_ui'"), "0");
     EXPECT_EQ(tell("a", "send.number=PP '2' '/etc/passwd' 0 0 ''"), "0");
-    EXPECT_EQ(hostDebugLines(),
-              (texts{"panel_host::loadPanel refused panel file \"../secret.orvo_ui\": it leaves the "
-                     "panel root",
-                     "panel_host::loadPanel refused panel file \"../secret.orvo_ui\": it leaves the "
-                     "panel root",
-                     "panel_host::loadPanel refused panel file \"/etc/passwd\": it leaves the panel "
-                     "root"}));
+    EXPECT_EQ(
+        hostDebugLines(),
+        (texts{"panel_host::loadPanel refused panel file \"../secret.orvo_ui\": it leaves the "
+               "panel root",
+               "panel_host::loadPanel refused panel file \"../secret.orvo_ui\": it leaves the "
+               "panel root",
+               "panel_host::loadPanel refused panel file \"/etc/passwd\": it leaves the panel "
+               "root"}));
     // A refused or bad file leaves what was shown.
     writePanel("bad.orvo_ui", "<panel><control id='a'/></panel>");
     debug.clear();
@@ -205,8 +208,9 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     EXPECT_TRUE(host().press("a/btn_1").ok);
     tell("a", "send=CH '1' 'btn_2'");
     EXPECT_FALSE(host().press("a/btn_2").ok);
-    EXPECT_EQ(host().dump(), (texts{"a component library='" + kTestComponent + "'",
-                                    "a/btn_1 button pixmap='' text='One'", "a/t label text='Hi|there'"}));
+    EXPECT_EQ(host().dump(),
+              (texts{"a component library='" + kTestComponent + "'",
+                     "a/btn_1 button pixmap='' text='One'", "a/t label text='Hi|there'"}));
     tell("a", "send=CS '1' 'btn_2'");
 
     EXPECT_EQ(tell("a", "send.number=PP '2' 'a/pop.orvo_ui' 10 20 ''"), "1");
@@ -232,7 +236,8 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     for (const std::string& entry : log("a")) {
         if (entry.starts_with("button:")) events.push_back(entry);
     }
-    EXPECT_EQ(events, (texts{"button:1|btn_1|button||released", "button:2|close|button||released"}));
+    EXPECT_EQ(events,
+              (texts{"button:1|btn_1|button||released", "button:2|close|button||released"}));
 }
 
 TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
@@ -241,15 +246,16 @@ TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
     showMain(testComponent("a", "a", "<param name='send' value=\"PS '1' 'a/p1.orvo_ui'\"/>"));
     tell("a", "send=ET 2 1000");
     ASSERT_TRUE(host().press("a/b", 1500).ok);
-    EXPECT_EQ(log("a"), (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "parent:send=ET 2 1000",
-                               "button:1|b|button||pressed", "timer:2",
-                               "button:1|b|button||released"}));
+    EXPECT_EQ(log("a"),
+              (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "parent:send=ET 2 1000",
+                     "button:1|b|button||pressed", "timer:2", "button:1|b|button||released"}));
     EXPECT_EQ(clock.now(), 1500);
 }
 
 TEST_F(PanelHost, ListAndKeyboardEventsReachTheComponentAfterItsCall) {
-    writePanel("a/p1.orvo_ui",
-               "<panel><control id='l' class='listbox'/><control id='k' class='keyboard'/></panel>");
+    writePanel(
+        "a/p1.orvo_ui",
+        "<panel><control id='l' class='listbox'/><control id='k' class='keyboard'/></panel>");
     showMain(testComponent("a", "a", "<param name='send' value=\"PS '1' 'a/p1.orvo_ui'\"/>"));
     tell("a", "send=TP 'add=0001 CAM' '1' 'l'");
     tell("a", "send=TP 'add=0002 VT' '1' 'l'");
@@ -396,8 +402,8 @@ TEST_F(PanelHost, TimersRunOnHostTime) {
 }
 
 TEST_F(PanelHost, DeletesChildrenBeforeParents) {
-    writePanel("p/panel.orvo_ui", "<panel>" + testComponent("c1", "c1") +
-                                      testComponent("c2", "c2") + "</panel>");
+    writePanel("p/panel.orvo_ui",
+               "<panel>" + testComponent("c1", "c1") + testComponent("c2", "c2") + "</panel>");
     showMain(testComponent("p", "p", "<param name='send' value=\"PS '1' 'p/panel.orvo_ui'\"/>") +
              testComponent("q", "q"));
     ASSERT_EQ(host().componentCount(), 4u);
@@ -406,11 +412,26 @@ TEST_F(PanelHost, DeletesChildrenBeforeParents) {
     EXPECT_EQ(host().componentCount(), 0u);
     texts deleted;
     for (const std::string& line : debug.lines()) {
-        if (line.starts_with("host_test_component::~")) deleted.push_back(line.substr(line.find(" ") + 1));
+        if (line.starts_with("host_test_component::~"))
+            deleted.push_back(line.substr(line.find(" ") + 1));
     }
     EXPECT_EQ(deleted, (texts{"c1", "c2", "p", "q"}));
     // Each base destructor's AS reached the host.
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "AS"), 4);
+}
+
+TEST_F(PanelHost, APanelThatHoldsItselfStopsNesting) {
+    const std::string showSelf = "<param name='send' value=\"PS '1' 'p/self.orvo_ui'\"/>";
+    writePanel("p/self.orvo_ui", "<panel>" + testComponent("again", "p", showSelf) + "</panel>");
+    showMain(testComponent("p", "p", showSelf));
+    EXPECT_EQ(host().componentCount(), 16u);
+    EXPECT_EQ(hostDebugLines(),
+              texts{"panel_host::createComponent again: components nest more than 16 deep"});
+    std::string deepest = "p";
+    for (int level = 1; level < 16; ++level) deepest += "/again";
+    EXPECT_EQ(get(deepest + "/again", "text"), "text=components nest more than 16 deep");
+    host().close();
+    EXPECT_EQ(host().componentCount(), 0u);
 }
 
 TEST_F(PanelHost, RemovingAPanelDeletesTheComponentsOnIt) {
@@ -442,12 +463,9 @@ TEST_F(PanelHost, AChildOfADisabledControlGivesNoEvents) {
 TEST_F(PanelHost, UnknownPathsSayWhatIsMissing) {
     showMain(testComponent("a", "a") + "<control id='b' class='button'/>");
     const std::pair<const char*, const char*> kPaths[] = {
-        {"nothere", "no control nothere"},
-        {"a/x", "no panel 1 at a/x"},
-        {"b/x", "b is no component"},
-        {"a/", "no control named in \"a/\""},
-        {"", "no control named in \"\""},
-        {"2:b", "no panel 2 at 2:b"},
+        {"nothere", "no control nothere"},    {"a/x", "no panel 1 at a/x"},
+        {"b/x", "b is no component"},         {"a/", "no control named in \"a/\""},
+        {"", "no control named in \"\""},     {"2:b", "no panel 2 at 2:b"},
         {":b", "no control named in \":b\""},
     };
     for (const auto& [path, reason] : kPaths) {
@@ -475,7 +493,8 @@ TEST_F(PanelHost, DeliversRevertivesAndDatabaseChangesAfterTheCall) {
     for (const std::string& entry : log("a")) {
         if (!entry.starts_with("parent:")) heard.push_back(entry);
     }
-    EXPECT_EQ(heard, (texts{"revertive:12|3|7|", "revertive:13|2|0|LOCKED", "database:12|1|2|NEW"}));
+    EXPECT_EQ(heard,
+              (texts{"revertive:12|3|7|", "revertive:13|2|0|LOCKED", "database:12|1|2|NEW"}));
 
     devices->route(12, 5, 4);
     host().settle();

@@ -1,8 +1,8 @@
 #include "platform/host/wire_template.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 
