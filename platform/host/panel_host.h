@@ -98,14 +98,17 @@ public:
     // The number of components alive (for tests and the end of a run).
     size_t componentCount() const;
 
-    // For component_host: performs one command of component serial.
+private:
+    // component_host hands on what its component sends and what the facility tells it.
+    friend class component_host;
+
+    // Performs one command of component serial.
     host_answer perform(uint64_t serial, const host_command& command);
     void commandReceived(uint64_t serial, const std::string& text);
     void postRevertive(uint64_t serial, int device, int index, int info, const std::string& text);
     void postDatabaseChange(uint64_t serial, int device, int database, int index,
                             const std::string& text);
 
-private:
     struct component_record;
     struct located;
     class operation;

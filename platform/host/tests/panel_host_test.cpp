@@ -226,6 +226,14 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     EXPECT_EQ(get("a/made", "statesheet"), "statesheet=x");
     EXPECT_EQ(tell("a", "send.text=CC '1' 'made' 'label' 1 2 3 4 ''"), "null");
     EXPECT_EQ(tell("a", "send.text=CC '1' 'other' 'slider' 1 2 3 4 ''"), "null");
+    // A created component control loads the library its last argument names.
+    EXPECT_EQ(tell("a", "send.text=CC '1' 'kid' 'component' 0 0 9 9 '" + kTestComponent + "'"),
+              "text:kid");
+    EXPECT_EQ(get("a/kid", "data"), "data=" + kTestComponent);
+    EXPECT_EQ(tell("a", "send.text=CC '1' 'bad' 'component' 0 0 9 9 '../x'"), "null");
+    tell("a", "send=PD '1'");
+    EXPECT_EQ(host().componentCount(), 1u);
+    tell("a", "send=PS '1' 'a/p1.orvo_ui'");
 
     EXPECT_EQ(tell("a", "send.number=PD '1'"), "1");
     EXPECT_EQ(tell("a", "send.number=PD '1'"), "0");
