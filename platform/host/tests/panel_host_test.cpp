@@ -42,6 +42,13 @@ protected:
                      "<instances><instance id='rtr_main' type='router' device='12' offset='0'/>"
                      "<instance id='rtr_main_lock' type='infodriver' device='13' offset='4'/>"
                      "</instances>");
+        // The devices' databases, as the device ini files name them.
+        folder.write("config/dev_012.ini",
+                     "[Database]\nDatabaseSize_0=16\nDatabaseSize_1=16\n"
+                     "DatabaseFile_0=dev_012.db0000\nDatabaseFile_1=dev_012.db0001\n");
+        folder.write("config/dev_012.db0000", "[Database_0]\n0001=CAM 1\n");
+        folder.write("config/dev_012.db0001", "[Database_1]\n0001=MON 1\n0002=MON 2\n");
+        folder.write("config/dev_013.ini", "[Database]\nDatabaseSize_0=16\n");
     }
 
     void writePanel(const std::string& name, const std::string& xml) {
