@@ -74,6 +74,10 @@ function(orvo_add_component name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/component.map)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/component.map)
+    # Deliverables (test-only components are named orvo_*) are what the panel host loads.
+    if(NOT name MATCHES "^orvo_")
+        set_property(GLOBAL APPEND PROPERTY ORVO_COMPONENT_TARGETS ${name})
+    endif()
 endfunction()
 
 # orvo_add_test(<name> SOURCES <files...> [LIBS <targets...>])
@@ -126,6 +130,31 @@ function(orvo_add_export_check module)
     add_test(NAME ${module}.exports
         COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${module}>
                 -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()
+
+# orvo_add_panel_script(<name> SCRIPT <file> EXPECTED <file> PANELS <folder> PANEL <name>
+#                       [CONFIG <folder>] [COMPONENTS <deliverables...>])
+# A test that runs orvo-host headless on the panel with SCRIPT as its input and compares every
+# answer with EXPECTED, byte for byte. Components are found where the build put them.
+function(orvo_add_panel_script name)
+    cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;PANELS;PANEL;CONFIG" "COMPONENTS" ${ARGN})
+    set(args --panels ${ARG_PANELS} --panel ${ARG_PANEL})
+    if(ARG_CONFIG)
+        list(APPEND args --config ${ARG_CONFIG})
+    endif()
+    if(ARG_COMPONENTS)
+        set(folders "")
+        foreach(component IN LISTS ARG_COMPONENTS)
+            list(APPEND folders "$<TARGET_FILE_DIR:${component}>")
+        endforeach()
+        list(JOIN folders ":" path)
+        list(APPEND args --components ${path})
+    endif()
+    string(REPLACE ";" "$<SEMICOLON>" args "${args}")
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:orvo-host> "-DARGS=${args}"
+                -DSCRIPT=${ARG_SCRIPT} -DEXPECTED=${ARG_EXPECTED}
+                -P ${PROJECT_SOURCE_DIR}/cmake/check_panel_script.cmake)
 endfunction()
 
 # A test that fails when a tracked C++ file differs from what .clang-format makes of it.

@@ -1,0 +1,177 @@
+#include "platform/host/headless_session.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "platform/facility/facility.h"
+#include "platform/host/panel_host.h"
+
+namespace {
+
+constexpr const char* kBlanks = " \t";
+
+// Splits line into its verb, the first count - 1 words after it and the rest (the text of type
+// and slot, which may hold blanks). Words are separated by runs of blanks.
+struct words {
+    std::vector<std::string_view> items;
+    std::string_view rest;
+};
+
+words split(std::string_view line, size_t count) {
+    words result;
+    size_t at = line.find_first_not_of(kBlanks);
+    while (at != std::string_view::npos && result.items.size() < count) {
+        const size_t end = std::min(line.find_first_of(kBlanks, at), line.size());
+        result.items.push_back(line.substr(at, end - at));
+        // The rest begins after exactly one blank, so a text may start with blanks of its own.
+        at = end < line.size() ? end + 1 : std::string_view::npos;
+        if (result.items.size() < count && at != std::string_view::npos) {
+            at = line.find_first_not_of(kBlanks, at);
+        }
+    }
+    if (at != std::string_view::npos) result.rest = line.substr(at);
+    return result;
+}
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(kBlanks) == std::string_view::npos;
+}
+
+std::optional<int64_t> number(std::string_view text) {
+    int64_t value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> deviceNumber(std::string_view text) {
+    const std::optional<int64_t> value = number(text);
+    if (!value || *value < 0 || *value > 0x7fffffff) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// One line per answer: line ends inside a value are written as \n.
+std::string oneLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+std::string error(std::string_view reason) { return "error: " + oneLine(reason); }
+
+std::string answer(const action_result& result) {
+    return result.ok ? (result.text.empty() ? "ok" : oneLine(result.text)) : error(result.text);
+}
+
+}  // namespace
+
+headless_session::headless_session(panel_host& host, facility& devices, line_sink logSink)
+    : m_host(host), m_devices(devices), m_logSink(std::move(logSink)) {
+    m_host.setCommandObserver([this](const std::string& text) {
+        if (m_logging && m_logSink) m_logSink("> " + oneLine(text));
+    });
+}
+
+headless_session::~headless_session() { m_host.setCommandObserver(nullptr); }
+
+std::string headless_session::perform(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t start = line.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos || line[start] == '#') return "";
+    const std::string_view verb = split(line, 1).items.front();
+
+    if (verb == "press") {
+        const words w = split(line, 3);
+        const std::optional<int64_t> hold = w.items.size() > 2 ? number(w.items[2]) : 0;
+        if (w.items.size() < 2 || !isBlank(w.rest) || !hold || *hold < 0 || *hold > kMaxWaitMs) {
+            return error("press takes PATH and an optional HOLD_MS from 0 to " +
+                         std::to_string(kMaxWaitMs));
+        }
+        return answer(m_host.press(w.items[1], *hold));
+    }
+    if (verb == "pick") {
+        const words w = split(line, 3);
+        const std::optional<int64_t> row = w.items.size() > 2 ? number(w.items[2]) : std::nullopt;
+        if (w.items.size() < 3 || !isBlank(w.rest) || !row || *row < 0 || *row > 0x7fffffff) {
+            return error("pick takes PATH and a ROW from 0");
+        }
+        return answer(m_host.pick(w.items[1], static_cast<int>(*row)));
+    }
+    if (verb == "type") {
+        const words w = split(line, 2);
+        if (w.items.size() < 2) return error("type takes PATH and TEXT");
+        return answer(m_host.type(w.items[1], w.rest));
+    }
+    if (verb == "get") {
+        const words w = split(line, 3);
+        if (w.items.size() < 3 || !isBlank(w.rest)) return error("get takes PATH and PROPERTY");
+        return answer(m_host.get(w.items[1], w.items[2]));
+    }
+    if (verb == "dump") {
+        if (split(line, 2).items.size() > 1) return error("dump takes nothing");
+        std::string lines;
+        for (const std::string& item : m_host.dump()) lines += item + "\n";
+        return lines + "ok";
+    }
+    if (verb == "route") {
+        const words w = split(line, 4);
+        const std::optional<int> device =
+            w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
+        const std::optional<int> source =
+            w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
+        const std::optional<int> dest =
+            w.items.size() > 3 ? deviceNumber(w.items[3]) : std::nullopt;
+        if (!device || !source || !dest || !isBlank(w.rest)) {
+            return error("route takes DEVICE SOURCE DEST");
+        }
+        if (!m_devices.route(*device, *source, *dest)) {
+            return error("device " + std::string(w.items[1]) + " cannot route source " +
+                         std::string(w.items[2]) + " to destination " + std::string(w.items[3]));
+        }
+        m_host.settle();
+        return "ok";
+    }
+    if (verb == "slot") {
+        const words w = split(line, 3);
+        const std::optional<int> device =
+            w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
+        const std::optional<int> index =
+            w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
+        if (!device || !index) return error("slot takes DEVICE INDEX TEXT");
+        if (!m_devices.writeSlot(*device, *index, w.rest)) {
+            return error("device " + std::string(w.items[1]) + " has no slot " +
+                         std::string(w.items[2]));
+        }
+        m_host.settle();
+        return "ok";
+    }
+    if (verb == "wait") {
+        const words w = split(line, 2);
+        const std::optional<int64_t> ms = w.items.size() > 1 ? number(w.items[1]) : std::nullopt;
+        if (!ms || *ms < 0 || *ms > kMaxWaitMs || !isBlank(w.rest)) {
+            return error("wait takes MS from 0 to " + std::to_string(kMaxWaitMs));
+        }
+        m_host.advance(*ms);
+        return "ok";
+    }
+    if (verb == "log") {
+        const words w = split(line, 2);
+        const std::string_view mode = w.items.size() > 1 ? w.items[1] : std::string_view();
+        if ((mode != "on" && mode != "off") || !isBlank(w.rest))
+            return error("log takes on or off");
+        m_logging = mode == "on";
+        return "ok";
+    }
+    return error("unknown verb \"" + std::string(verb) + "\"");
+}

@@ -1,0 +1,20 @@
+// keyboard_control.h: an on-screen keyboard. Components set numpadValidation, minLength,
+// maxLength, text and setFocus; the operator enters a text, which becomes its property text and
+// gives the event "text=<entry>". With numpadValidation "Length" an entry must be minLength to
+// maxLength characters long (either bound may be missing). Host thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host/control.h"
+
+class keyboard_control final : public control {
+public:
+    explicit keyboard_control(const control_description& description);
+
+    // Takes entry as the operator's text and returns the event it gives; nullopt, with reason,
+    // when the validation refuses it (the text is then unchanged).
+    std::optional<std::string> enter(std::string_view entry, std::string& reason);
+};

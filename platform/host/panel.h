@@ -1,0 +1,55 @@
+// panel.h: one panel a component (or the main view) has loaded from a panel file: its controls
+// in file order, its wires and the marks its wires remember. Panels are numbered per owner:
+// a component's own panel is "1", its popups "2" and up. Host thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/control.h"
+#include "platform/host/panel_file.h"
+
+class panel final {
+public:
+    panel(std::string id, std::string file, std::vector<wire_description> wires);
+    panel(const panel&) = delete;
+    panel& operator=(const panel&) = delete;
+
+    const std::string& id() const { return m_id; }
+    const std::string& file() const { return m_file; }
+
+    // Popups (PP) remember where they were put.
+    bool isPopup() const { return m_isPopup; }
+    void setPopup(int x, int y);
+    int popupX() const { return m_popupX; }
+    int popupY() const { return m_popupY; }
+
+    // Appends control; false (control dropped) when its id is taken.
+    bool add(std::unique_ptr<control> item);
+    // Puts item in the place of the control with the same id; false when there is none.
+    bool replace(std::unique_ptr<control> item);
+    // The control called id; null when there is none.
+    control* find(std::string_view id) const;
+    const std::vector<std::unique_ptr<control>>& controls() const { return m_controls; }
+    // The ids that begin with prefix, in panel order (XI).
+    std::vector<std::string> idsBeginningWith(std::string_view prefix) const;
+
+    const std::vector<wire_description>& wires() const { return m_wires; }
+    // The ids a wire's send names for an event of sender, in panel order: a pattern over the
+    // panel's controls, "{from}" for the sender, "@mark" for the control remembered under mark.
+    std::vector<std::string> targets(const wire_description& wire, std::string_view sender) const;
+    void setMark(const std::string& name, const std::string& id) { m_marks[name] = id; }
+
+private:
+    std::string m_id;
+    std::string m_file;
+    bool m_isPopup = false;
+    int m_popupX = 0;
+    int m_popupY = 0;
+    std::vector<std::unique_ptr<control>> m_controls;
+    std::vector<wire_description> m_wires;
+    std::map<std::string, std::string> m_marks;
+};

@@ -1,0 +1,733 @@
+#include "platform/host/panel_host.h"
+
+#include <algorithm>
+
+#include "orvo/orvo_host_abi.h"
+#include "platform/host/button_control.h"
+#include "platform/host/component_control.h"
+#include "platform/host/component_host.h"
+#include "platform/host/component_library.h"
+#include "platform/host/control.h"
+#include "platform/host/keyboard_control.h"
+#include "platform/host/list_control.h"
+#include "platform/host/panel.h"
+#include "platform/host/panel_file.h"
+#include "platform/win32/debug_output.h"
+
+namespace {
+
+// Enough for any burst of real work; a bound only so that an endless exchange cannot hang.
+constexpr size_t kSettleLimit = 100000;
+constexpr const char* kPanelExtension = ".orvo_ui";
+// Far deeper than any real panel nests; a panel file that holds itself stops here instead of
+// creating components until the stack runs out.
+constexpr int kMaxNesting = 16;
+
+void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
+
+bool isNumber(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Panels in the order a person counts them: 1, 2, 10, then named ones.
+struct panel_order {
+    bool operator()(const std::string& a, const std::string& b) const {
+        const bool aNumber = isNumber(a);
+        const bool bNumber = isNumber(b);
+        if (aNumber != bNumber) return aNumber;
+        if (aNumber && a.size() != b.size()) return a.size() < b.size();
+        return a < b;
+    }
+};
+
+std::string dumpValue(std::string_view value) {
+    std::string text = "'";
+    for (const char c : value) {
+        if (c == '\'') {
+            text += "''";
+        } else if (c == '\n') {
+            text += "\\n";
+        } else {
+            text += c;
+        }
+    }
+    return text + "'";
+}
+
+}  // namespace
+
+struct panel_host::component_record {
+    uint64_t serial = 0;
+    // Where it sits: the owner of the panel that holds its control.
+    uint64_t parent = 0;
+    std::string panelId;
+    std::string controlId;
+    std::string library;
+    std::unique_ptr<component_host> host;
+    orvo_client_callback* object = nullptr;
+    std::map<std::string, std::unique_ptr<panel>, panel_order> panels;
+    // Calls into the component still running; it is deleted only when none are.
+    int calls = 0;
+    bool doomed = false;
+    bool dying = false;
+};
+
+struct panel_host::located {
+    uint64_t owner;
+    std::string panelId;
+    control* item;
+};
+
+// One operation of the host: panels removed during it are freed only when the outermost ends,
+// so nothing still running holds a freed panel or control.
+class panel_host::operation final {
+public:
+    explicit operation(panel_host& host) : m_host(host) { ++m_host.m_depth; }
+    ~operation() {
+        if (--m_host.m_depth == 0) m_host.m_retired.clear();
+    }
+    operation(const operation&) = delete;
+    operation& operator=(const operation&) = delete;
+
+private:
+    panel_host& m_host;
+};
+
+panel_host::panel_host(facility& devices, host_clock& clock, panel_root panels,
+                       component_path components)
+    : m_devices(devices),
+      m_clock(clock),
+      m_panels(std::move(panels)),
+      m_componentPath(std::move(components)) {
+    auto mainView = std::make_unique<component_record>();
+    m_components.emplace(0, std::move(mainView));
+}
+
+panel_host::~panel_host() { close(); }
+
+bool panel_host::showMainPanel(std::string_view name) {
+    operation scope(*this);
+    return loadPanel(0, "1", name, false, 0, 0);
+}
+
+void panel_host::close() {
+    {
+        operation scope(*this);
+        component_record* mainView = findComponent(0);
+        std::vector<std::string> ids;
+        for (const auto& [id, item] : mainView->panels) ids.push_back(id);
+        for (const std::string& id : ids) removePanel(0, id);
+        // Anything left (a component whose place went while it was busy) goes too, newest first.
+        std::vector<uint64_t> left;
+        for (const auto& [serial, record] : m_components) {
+            if (serial != 0) left.push_back(serial);
+        }
+        for (auto serial = left.rbegin(); serial != left.rend(); ++serial) {
+            destroyComponent(*serial);
+        }
+    }
+    m_queue.clear();
+    m_retired.clear();
+}
+
+void panel_host::settle() {
+    operation scope(*this);
+    if (m_queue.run(kSettleLimit) == kSettleLimit && !m_queue.empty()) {
+        debugLine("panel_host::settle work is still queued after " + std::to_string(kSettleLimit) +
+                  " items; components may be answering each other without end");
+    }
+}
+
+void panel_host::advance(int64_t ms) {
+    operation scope(*this);
+    settle();
+    const int64_t target = m_clock.now() + std::max<int64_t>(ms, 0);
+    if (m_clock.clockKind() == host_clock::kind::real_time) {
+        // Real time passes by itself: run what falls due meanwhile, and sleep in between.
+        while (true) {
+            runDueTimers();
+            settle();
+            const int64_t now = m_clock.now();
+            if (now >= target) return;
+            const int64_t until = std::min(m_timers.nextDue().value_or(target), target);
+            m_queue.waitFor(std::chrono::milliseconds(std::max<int64_t>(until - now, 0)));
+        }
+    }
+    while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(target)) {
+        m_clock.advanceTo(due->due);
+        fireTimer(due->owner, due->id);
+        settle();
+    }
+    m_clock.advanceTo(target);
+    settle();
+}
+
+void panel_host::runDueTimers() {
+    operation scope(*this);
+    const int64_t now = m_clock.now();
+    while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(now, false)) {
+        fireTimer(due->owner, due->id);
+        settle();
+    }
+}
+
+size_t panel_host::componentCount() const { return m_components.size() - 1; }
+
+void panel_host::commandReceived(uint64_t serial, const std::string& text) {
+    (void)serial;
+    if (m_commandObserver) m_commandObserver(text);
+}
+
+void panel_host::postRevertive(uint64_t serial, int device, int index, int info,
+                               const std::string& text) {
+    m_queue.post([this, serial, device, index, info, text] {
+        operation scope(*this);
+        component_record* record = findComponent(serial);
+        if (record == nullptr || record->object == nullptr) return;
+        orvo_revertive_record revertive{device, 0, index, info, text.c_str()};
+        call(*record, &revertive, kDispatchRevertive);
+        finishCall(serial);
+    });
+}
+
+void panel_host::postDatabaseChange(uint64_t serial, int device, int database, int index,
+                                    const std::string& text) {
+    m_queue.post([this, serial, device, database, index, text] {
+        operation scope(*this);
+        component_record* record = findComponent(serial);
+        if (record == nullptr || record->object == nullptr) return;
+        orvo_database_record change{device, database, index, 0, text.c_str()};
+        call(*record, &change, kDispatchDatabase);
+        finishCall(serial);
+    });
+}
+
+// Panels.
+
+bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::string_view name,
+                           bool popup, int x, int y) {
+    operation scope(*this);
+    if (findComponent(owner) == nullptr) return false;
+    const std::optional<std::filesystem::path> path = m_panels.resolve(name);
+    if (!path) {
+        debugLine("panel_host::loadPanel refused panel file \"" + std::string(name) +
+                  "\": it leaves the panel root");
+        return false;
+    }
+    const panel_file file = panel_file::read(*path);
+    if (!file.ok()) {
+        debugLine("panel_host::loadPanel " + std::string(name) + ": " + file.error());
+        return false;
+    }
+    removePanel(owner, panelId);
+
+    auto loaded = std::make_unique<panel>(panelId, std::string(name), file.wires());
+    if (popup) loaded->setPopup(x, y);
+    for (const control_description& description : file.controls()) {
+        std::unique_ptr<control> item = control::create(description);
+        if (item == nullptr) {
+            const std::string reason = "unknown class " + description.className;
+            debugLine("panel_host::loadPanel " + std::string(name) + ": control " + description.id +
+                      " has an " + reason);
+            item = std::make_unique<control>(description, reason);
+        }
+        loaded->add(std::move(item));
+    }
+    findComponent(owner)->panels[panelId] = std::move(loaded);
+    createChildren(owner, panelId);
+    return true;
+}
+
+bool panel_host::removePanel(uint64_t owner, const std::string& panelId) {
+    operation scope(*this);
+    component_record* record = findComponent(owner);
+    if (record == nullptr) return false;
+    const auto found = record->panels.find(panelId);
+    if (found == record->panels.end()) return false;
+    std::unique_ptr<panel> removed = std::move(found->second);
+    record->panels.erase(found);
+    for (const std::unique_ptr<control>& item : removed->controls()) {
+        if (auto* place = dynamic_cast<component_control*>(item.get())) {
+            destroyComponent(place->child());
+        }
+    }
+    m_retired.push_back(std::move(removed));
+    return true;
+}
+
+panel* panel_host::findPanel(uint64_t owner, std::string_view panelId) const {
+    const component_record* record = findComponent(owner);
+    if (record == nullptr) return nullptr;
+    const auto found = record->panels.find(std::string(panelId));
+    return found == record->panels.end() ? nullptr : found->second.get();
+}
+
+void panel_host::createChildren(uint64_t owner, const std::string& panelId) {
+    const panel* created = findPanel(owner, panelId);
+    for (size_t i = 0; created != nullptr && i < created->controls().size(); ++i) {
+        auto* place = dynamic_cast<component_control*>(created->controls()[i].get());
+        if (place != nullptr && place->child() == 0) createComponent(owner, panelId, *place);
+        // A child's constructor acts only on its own panels, but look again all the same.
+        if (findPanel(owner, panelId) != created) return;
+    }
+}
+
+// Components.
+
+void panel_host::createComponent(uint64_t owner, const std::string& panelId,
+                                 component_control& place) {
+    const std::string controlId = place.id();
+    const auto fail = [&](const std::string& reason) {
+        debugLine("panel_host::createComponent " + controlId + ": " + reason);
+        panel* holder = findPanel(owner, panelId);
+        control* current = holder == nullptr ? nullptr : holder->find(controlId);
+        if (current == nullptr) return;
+        control_description where;
+        where.id = controlId;
+        where.x = current->x();
+        where.y = current->y();
+        where.width = current->width();
+        where.height = current->height();
+        holder->replace(std::make_unique<control>(where, reason));
+    };
+
+    const std::string deliverable = place.library();
+    int depth = 0;
+    for (const component_record* up = findComponent(owner); up != nullptr && up->serial != 0;
+         up = findComponent(up->parent)) {
+        ++depth;
+    }
+    if (depth >= kMaxNesting) {
+        fail("components nest more than " + std::to_string(kMaxNesting) + " deep");
+        return;
+    }
+    std::string reason;
+    const component_library* code = library(deliverable, reason);
+    if (code == nullptr) {
+        fail(reason);
+        return;
+    }
+    const uint64_t serial = m_nextSerial++;
+    auto created = std::make_unique<component_record>();
+    created->serial = serial;
+    created->parent = owner;
+    created->panelId = panelId;
+    created->controlId = controlId;
+    created->library = deliverable;
+    created->host = std::make_unique<component_host>(*this, serial);
+    component_record& record = *created;
+    m_components.emplace(serial, std::move(created));
+    place.setChild(serial);
+    const std::string folder = place.folder();
+    const std::vector<std::string> parameters = place.parameters();
+
+    ++record.calls;
+    orvo_client_callback* object = code->create(record.host.get(), folder);
+    --record.calls;
+    if (object == nullptr) {
+        destroyComponent(serial);
+        fail(deliverable + " declined to create the component");
+        return;
+    }
+    record.object = object;
+    for (const std::string& parameter : parameters) parentText(serial, parameter);
+}
+
+void panel_host::destroyComponent(uint64_t serial) {
+    component_record* record = findComponent(serial);
+    if (serial == 0 || record == nullptr || record->dying) return;
+    if (record->calls > 0) {
+        // Still inside one of its own calls: deleted when the call returns.
+        record->doomed = true;
+        return;
+    }
+    operation scope(*this);
+    record->dying = true;
+    const auto destroyChildren = [&] {
+        for (const auto& [id, shown] : record->panels) {
+            for (const std::unique_ptr<control>& item : shown->controls()) {
+                if (auto* place = dynamic_cast<component_control*>(item.get())) {
+                    destroyComponent(place->child());
+                    place->setChild(0);
+                }
+            }
+        }
+    };
+    destroyChildren();
+    if (record->object != nullptr) {
+        ++record->calls;
+        delete record->object;
+        record->object = nullptr;
+        --record->calls;
+    }
+    // Its destructor may have shown panels of its own.
+    destroyChildren();
+    m_timers.removeOwner(serial);
+    m_devices.removeListener(record->host.get());
+    for (auto& [id, shown] : record->panels) m_retired.push_back(std::move(shown));
+    record->panels.clear();
+
+    if (panel* holder = findPanel(record->parent, record->panelId)) {
+        if (auto* place = dynamic_cast<component_control*>(holder->find(record->controlId))) {
+            if (place->child() == serial) place->setChild(0);
+        }
+    }
+    if (record->host->outstandingTexts() > 0) {
+        debugLine("panel_host::destroyComponent " + record->controlId + " (" + record->library +
+                  ") never released " + std::to_string(record->host->outstandingTexts()) +
+                  " answer texts");
+    }
+    m_components.erase(serial);
+}
+
+panel_host::component_record* panel_host::findComponent(uint64_t serial) const {
+    const auto found = m_components.find(serial);
+    return found == m_components.end() ? nullptr : found->second.get();
+}
+
+const component_library* panel_host::library(const std::string& deliverable, std::string& reason) {
+    auto found = m_libraries.find(deliverable);
+    if (found == m_libraries.end()) {
+        const std::optional<std::filesystem::path> path = m_componentPath.find(deliverable);
+        if (!path) {
+            reason = "no " + deliverable + ".so in the component path";
+            return nullptr;
+        }
+        found =
+            m_libraries.emplace(deliverable, std::make_unique<component_library>(path->string()))
+                .first;
+    }
+    if (!found->second->isLoaded()) {
+        reason = found->second->error();
+        return nullptr;
+    }
+    return found->second.get();
+}
+
+char* panel_host::call(component_record& record, void* data, int code) {
+    ++record.calls;
+    char* answer = record.object->dispatch(data, code);
+    --record.calls;
+    return answer;
+}
+
+std::optional<std::string> panel_host::parentText(uint64_t serial, const std::string& text) {
+    component_record* record = findComponent(serial);
+    if (record == nullptr || record->object == nullptr) return std::nullopt;
+    std::string sent = text;
+    ++record->calls;
+    char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
+    std::optional<std::string> copy;
+    if (answer != nullptr) {
+        copy = answer;
+        record->object->dispatch(answer, kDispatchRelease);
+    }
+    --record->calls;
+    finishCall(serial);
+    return copy;
+}
+
+void panel_host::finishCall(uint64_t serial) {
+    const component_record* record = findComponent(serial);
+    if (record != nullptr && record->calls == 0 && record->doomed) destroyComponent(serial);
+}
+
+// Controls and events.
+
+void panel_host::putText(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                         const std::string& text) {
+    panel* holder = findPanel(owner, panelId);
+    control* item = holder == nullptr ? nullptr : holder->find(controlId);
+    if (item == nullptr) {
+        debugLine("panel_host::putText no control " + controlId + " on panel " + panelId +
+                  " for \"" + text + "\"");
+        return;
+    }
+    if (auto* place = dynamic_cast<component_control*>(item)) {
+        parentText(place->child(), text);
+        return;
+    }
+    if (item->kind() == control_kind::error) return;
+    if (std::optional<std::string> event = item->put(text)) {
+        postEvent(owner, panelId, controlId, std::move(*event));
+    }
+}
+
+std::optional<std::string> panel_host::getText(uint64_t owner, const std::string& panelId,
+                                               const std::string& controlId,
+                                               const std::string& property) {
+    panel* holder = findPanel(owner, panelId);
+    control* item = holder == nullptr ? nullptr : holder->find(controlId);
+    if (item == nullptr) return std::nullopt;
+    if (auto* place = dynamic_cast<component_control*>(item)) {
+        return parentText(place->child(), "return=" + property);
+    }
+    return property + "=" + item->get(property);
+}
+
+void panel_host::postEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                           std::string event) {
+    m_queue.post([this, owner, panelId, controlId, event = std::move(event)] {
+        deliverEvent(owner, panelId, controlId, event);
+    });
+}
+
+void panel_host::deliverEvent(uint64_t owner, const std::string& panelId,
+                              const std::string& controlId, const std::string& event) {
+    operation scope(*this);
+    const panel* holder = findPanel(owner, panelId);
+    if (holder == nullptr || holder->find(controlId) == nullptr) return;
+    if (!holder->wires().empty()) applyWires(owner, panelId, controlId, event);
+    component_record* record = findComponent(owner);
+    if (owner == 0 || record == nullptr || record->object == nullptr) return;
+    parsedMessage message(event.c_str());
+    orvo_button_record button{{nullptr, nullptr}, panelId.c_str(), controlId.c_str(), &message};
+    call(*record, &button, kDispatchButton);
+    finishCall(owner);
+}
+
+void panel_host::applyWires(uint64_t owner, const std::string& panelId, const std::string& sender,
+                            const std::string& event) {
+    const panel* holder = findPanel(owner, panelId);
+    const parsedMessage message(event.c_str());
+    const size_t wireCount = holder->wires().size();
+    for (size_t i = 0; i < wireCount; ++i) {
+        // What a wire sends may change the panel; stop when it is no longer the one shown.
+        panel* current = findPanel(owner, panelId);
+        if (current != holder) return;
+        const wire_description& wire = current->wires()[i];
+        if (!matchesControlPattern(wire.from, sender)) continue;
+        if (!wire.event.empty() && wire.event != message.command) continue;
+        if (wire.value && *wire.value != message.value) continue;
+        if (!wire.mark.empty()) current->setMark(wire.mark, sender);
+        if (!wire.navigate.empty()) postNavigate(wire.navigate);
+        if (!wire.text) continue;
+        const wire_event filled{
+            sender, event, &message, [&](std::string_view name) {
+                const control* from = current->find(sender);
+                if (from == nullptr) return std::string();
+                if (const auto* place = dynamic_cast<const component_control*>(from)) {
+                    return place->parameter(name);
+                }
+                return from->get(name);
+            }};
+        const std::string text = wire.text->expand(filled);
+        for (const std::string& target : current->targets(wire, sender)) {
+            if (findPanel(owner, panelId) != holder) return;
+            putText(owner, panelId, target, text);
+        }
+    }
+}
+
+void panel_host::notifyParent(uint64_t serial, std::string message) {
+    const component_record* record = findComponent(serial);
+    if (record != nullptr) {
+        postEvent(record->parent, record->panelId, record->controlId, std::move(message));
+    }
+}
+
+facility_listener* panel_host::listenerOf(uint64_t serial) const {
+    const component_record* record = findComponent(serial);
+    return record == nullptr ? nullptr : record->host.get();
+}
+
+void panel_host::postNavigate(std::string target) {
+    m_queue.post([this, target = std::move(target)] {
+        const std::optional<std::string> file = navigationFile(target);
+        if (!file) {
+            debugLine("panel_host::navigate no panel file for \"" + target + "\"");
+            return;
+        }
+        showMainPanel(*file);
+    });
+}
+
+std::optional<std::string> panel_host::navigationFile(std::string_view target) const {
+    if (m_panels.exists(target)) return std::string(target);
+    const std::string withExtension = std::string(target) + kPanelExtension;
+    if (!target.ends_with(kPanelExtension) && m_panels.exists(withExtension)) return withExtension;
+    return std::nullopt;
+}
+
+void panel_host::fireTimer(uint64_t owner, int id) {
+    operation scope(*this);
+    component_record* record = findComponent(owner);
+    if (record == nullptr || record->object == nullptr) return;
+    call(*record, reinterpret_cast<void*>(static_cast<intptr_t>(id)), kDispatchTimer);
+    finishCall(owner);
+}
+
+// Paths and operator actions.
+
+std::optional<panel_host::located> panel_host::locate(std::string_view path,
+                                                      std::string& reason) const {
+    uint64_t owner = 0;
+    std::string walked;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view segment = path.substr(start, end - start);
+        const size_t colon = segment.find(':');
+        const std::string panelId =
+            colon == std::string_view::npos ? "1" : std::string(segment.substr(0, colon));
+        const std::string controlId(colon == std::string_view::npos ? segment
+                                                                    : segment.substr(colon + 1));
+        const std::string here = walked + std::string(segment);
+        if (controlId.empty() || panelId.empty()) {
+            reason = "no control named in \"" + std::string(path) + "\"";
+            return std::nullopt;
+        }
+        const panel* holder = findPanel(owner, panelId);
+        if (holder == nullptr) {
+            reason = "no panel " + panelId + " at " + here;
+            return std::nullopt;
+        }
+        control* item = holder->find(controlId);
+        if (item == nullptr) {
+            reason = "no control " + here;
+            return std::nullopt;
+        }
+        if (end == path.size()) return located{owner, panelId, item};
+        const auto* place = dynamic_cast<const component_control*>(item);
+        if (place == nullptr || place->child() == 0) {
+            reason = here + " is no component";
+            return std::nullopt;
+        }
+        owner = place->child();
+        walked = here + "/";
+        start = end + 1;
+    }
+}
+
+bool panel_host::isLive(const located& where) const {
+    if (!where.item->isEnabled() || !where.item->isShown()) return false;
+    uint64_t owner = where.owner;
+    while (owner != 0) {
+        const component_record* record = findComponent(owner);
+        const panel* holder =
+            record == nullptr ? nullptr : findPanel(record->parent, record->panelId);
+        const control* place = holder == nullptr ? nullptr : holder->find(record->controlId);
+        if (place == nullptr || !place->isEnabled() || !place->isShown()) return false;
+        owner = record->parent;
+    }
+    return true;
+}
+
+action_result panel_host::press(std::string_view path, int64_t holdMs) {
+    operation scope(*this);
+    std::string reason;
+    std::optional<located> where = locate(path, reason);
+    if (!where) return action_result::failure(reason);
+    const auto* button = dynamic_cast<const button_control*>(where->item);
+    if (button == nullptr) return action_result::failure(std::string(path) + " is no button");
+    if (!isLive(*where)) {
+        return action_result::failure(std::string(path) + " is disabled or hidden");
+    }
+    const uint64_t owner = where->owner;
+    const std::string panelId = where->panelId;
+    const std::string controlId = button->id();
+    if (button->reportsPressAndRelease()) {
+        postEvent(owner, panelId, controlId, button_control::kPressed);
+        settle();
+    }
+    if (holdMs > 0) advance(holdMs);
+    // Let go only of a button still there and live: the press may have changed the panel.
+    where = locate(path, reason);
+    if (where && where->item->kind() == control_kind::button && isLive(*where)) {
+        postEvent(owner, panelId, controlId, button_control::kReleased);
+        settle();
+    }
+    return action_result::success();
+}
+
+action_result panel_host::pick(std::string_view path, int row) {
+    operation scope(*this);
+    std::string reason;
+    const std::optional<located> where = locate(path, reason);
+    if (!where) return action_result::failure(reason);
+    auto* list = dynamic_cast<list_control*>(where->item);
+    if (list == nullptr) return action_result::failure(std::string(path) + " is no list box");
+    if (!isLive(*where)) {
+        return action_result::failure(std::string(path) + " is disabled or hidden");
+    }
+    std::optional<std::string> event = list->pick(row);
+    if (!event) {
+        return action_result::failure("row " + std::to_string(row) + " is outside the " +
+                                      std::to_string(list->rows().size()) + " rows of " +
+                                      std::string(path));
+    }
+    postEvent(where->owner, where->panelId, list->id(), std::move(*event));
+    settle();
+    return action_result::success();
+}
+
+action_result panel_host::type(std::string_view path, std::string_view text) {
+    operation scope(*this);
+    std::string reason;
+    const std::optional<located> where = locate(path, reason);
+    if (!where) return action_result::failure(reason);
+    auto* keyboard = dynamic_cast<keyboard_control*>(where->item);
+    if (keyboard == nullptr) return action_result::failure(std::string(path) + " is no keyboard");
+    if (!isLive(*where)) {
+        return action_result::failure(std::string(path) + " is disabled or hidden");
+    }
+    std::optional<std::string> event = keyboard->enter(text, reason);
+    if (!event) return action_result::failure(reason);
+    postEvent(where->owner, where->panelId, keyboard->id(), std::move(*event));
+    settle();
+    return action_result::success();
+}
+
+action_result panel_host::get(std::string_view path, std::string_view property) {
+    operation scope(*this);
+    std::string reason;
+    const std::optional<located> where = locate(path, reason);
+    if (!where) return action_result::failure(reason);
+    const std::optional<std::string> answer =
+        getText(where->owner, where->panelId, where->item->id(), std::string(property));
+    settle();
+    return action_result::success(answer.value_or(std::string(property) + "="));
+}
+
+action_result panel_host::tell(std::string_view path, std::string_view text) {
+    operation scope(*this);
+    std::string reason;
+    const std::optional<located> where = locate(path, reason);
+    if (!where) return action_result::failure(reason);
+    const auto* place = dynamic_cast<const component_control*>(where->item);
+    if (place == nullptr || place->child() == 0) {
+        return action_result::failure(std::string(path) + " is no component");
+    }
+    const std::optional<std::string> answer = parentText(place->child(), std::string(text));
+    settle();
+    return action_result::success(answer.value_or(""));
+}
+
+std::vector<std::string> panel_host::dump() const {
+    std::vector<std::string> lines;
+    dumpOwner(0, "", lines);
+    return lines;
+}
+
+void panel_host::dumpOwner(uint64_t owner, const std::string& prefix,
+                           std::vector<std::string>& lines) const {
+    const component_record* record = findComponent(owner);
+    if (record == nullptr) return;
+    for (const auto& [panelId, shown] : record->panels) {
+        const std::string panelPrefix = prefix + (panelId == "1" ? "" : panelId + ":");
+        for (const std::unique_ptr<control>& item : shown->controls()) {
+            if (!item->isShown()) continue;
+            const std::string path = panelPrefix + item->id();
+            std::string line = path + " " + control::className(item->kind());
+            if (!item->isEnabled()) line += " enabled='false'";
+            for (const auto& [name, value] : item->describe()) {
+                line += " " + name + "=" + dumpValue(value);
+            }
+            lines.push_back(std::move(line));
+            if (const auto* place = dynamic_cast<const component_control*>(item.get())) {
+                if (place->child() != 0) dumpOwner(place->child(), path + "/", lines);
+            }
+        }
+    }
+}

@@ -1,0 +1,175 @@
+// panel_host.h: the panel host. It shows the main view's panel file, loads the component
+// libraries its panels name (from the component path), creates each component with a host object
+// of its own and its panel folder, performs every command text the components send against their
+// panels, timers and the facility, and delivers button events, child events, parent texts,
+// revertives, database changes and timer ticks through dispatch. At the end it deletes every
+// component, children before parents.
+//
+// Threads: everything here runs on the host thread, except work_queue::post, which any thread
+// may call to hand work to it. Events, revertives and navigation are queued and delivered after
+// the call that caused them, never inside a component's own execute.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/facility/facility.h"
+#include "platform/host/command_interpreter.h"
+#include "platform/host/component_path.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/host_command.h"
+#include "platform/host/panel_root.h"
+#include "platform/host/timer_table.h"
+#include "platform/host/work_queue.h"
+
+class component_control;
+class component_library;
+class control;
+class panel;
+
+// The answer to an operator action or a lookup: the value, or why it could not be done.
+struct action_result {
+    bool ok;
+    std::string text;
+
+    static action_result success(std::string value = {}) { return {true, std::move(value)}; }
+    static action_result failure(std::string reason) { return {false, std::move(reason)}; }
+};
+
+class panel_host final {
+public:
+    // devices and clock must outlive the host.
+    panel_host(facility& devices, host_clock& clock, panel_root panels, component_path components);
+    // Deletes every component, children first.
+    ~panel_host();
+    panel_host(const panel_host&) = delete;
+    panel_host& operator=(const panel_host&) = delete;
+
+    // Shows panel file name (below the panel root) as the main view, deleting what it showed
+    // before. False, with one debug line, when the file is refused, missing or bad.
+    bool showMainPanel(std::string_view name);
+    // Deletes every component (children first) and empties the main view. Queued work is dropped.
+    void close();
+
+    // The queue other threads hand work to; the host runs it in settle.
+    work_queue& queue() { return m_queue; }
+    // Runs queued work, and the work it queues, until none is left (or a bound is reached, with
+    // one debug line, so that two components answering each other forever cannot hang the host).
+    void settle();
+    // Lets ms of host time pass, running every timer that falls due in time order and settling
+    // after each. A virtual clock is moved on at once; on a real clock the host thread waits for
+    // the time to pass (queued work still runs meanwhile).
+    void advance(int64_t ms);
+    // Real clocks: runs the timers that are due now.
+    void runDueTimers();
+    // When the next timer is due, in host time; nullopt without timers.
+    std::optional<int64_t> nextTimerDue() const { return m_timers.nextDue(); }
+
+    // Called with every command text any component sends, before it is performed.
+    void setCommandObserver(std::function<void(const std::string&)> observer) {
+        m_commandObserver = std::move(observer);
+    }
+
+    // Operator actions and lookups, by control path: ids from the main view's panel down through
+    // child component controls joined by '/', a panel other than "1" written "N:id"
+    // ("dest2/btnDest", "xy/2:list_dump"). Each settles before it returns.
+    // A click on a button (held for holdMs of host time in between press and release).
+    action_result press(std::string_view path, int64_t holdMs = 0);
+    // The operator picks row (from 0) of a list box.
+    action_result pick(std::string_view path, int row);
+    // The operator enters text on a keyboard control.
+    action_result type(std::string_view path, std::string_view text);
+    // "property=value" of a control; a child component answers "return=<property>" itself.
+    action_result get(std::string_view path, std::string_view property);
+    // What a parent does with TP on a child component's control: text goes to the component at
+    // path as a parent text; answers the component's reply (empty when it gave none).
+    action_result tell(std::string_view path, std::string_view text);
+    // Every shown control, one line each: its path, its class and its properties as
+    // name='value' (quotes doubled, line feeds written \n), in panel order.
+    std::vector<std::string> dump() const;
+
+    // The number of components alive (for tests and the end of a run).
+    size_t componentCount() const;
+
+private:
+    // component_host hands on what its component sends and what the facility tells it.
+    friend class component_host;
+
+    // Performs one command of component serial.
+    host_answer perform(uint64_t serial, const host_command& command);
+    void commandReceived(uint64_t serial, const std::string& text);
+    void postRevertive(uint64_t serial, int device, int index, int info, const std::string& text);
+    void postDatabaseChange(uint64_t serial, int device, int database, int index,
+                            const std::string& text);
+
+    struct component_record;
+    struct located;
+    class operation;
+
+    // Panels.
+    bool loadPanel(uint64_t owner, const std::string& panelId, std::string_view name, bool popup,
+                   int x, int y);
+    bool removePanel(uint64_t owner, const std::string& panelId);
+    panel* findPanel(uint64_t owner, std::string_view panelId) const;
+    void createChildren(uint64_t owner, const std::string& panelId);
+
+    // Components.
+    void createComponent(uint64_t owner, const std::string& panelId, component_control& place);
+    void destroyComponent(uint64_t serial);
+    component_record* findComponent(uint64_t serial) const;
+    const component_library* library(const std::string& deliverable, std::string& reason);
+    char* call(component_record& record, void* data, int code);
+    std::optional<std::string> parentText(uint64_t serial, const std::string& text);
+    void finishCall(uint64_t serial);
+
+    // Controls and events.
+    void putText(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                 const std::string& text);
+    std::optional<std::string> getText(uint64_t owner, const std::string& panelId,
+                                       const std::string& controlId, const std::string& property);
+    void postEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                   std::string event);
+    void deliverEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                      const std::string& event);
+    void applyWires(uint64_t owner, const std::string& panelId, const std::string& sender,
+                    const std::string& event);
+    // HN: message becomes an event of the control serial sits in, for the panel that holds it.
+    void notifyParent(uint64_t serial, std::string message);
+    facility_listener* listenerOf(uint64_t serial) const;
+    void postNavigate(std::string target);
+    std::optional<std::string> navigationFile(std::string_view target) const;
+    void fireTimer(uint64_t owner, int id);
+
+    // Paths.
+    std::optional<located> locate(std::string_view path, std::string& reason) const;
+    bool isLive(const located& where) const;
+    void dumpOwner(uint64_t owner, const std::string& prefix,
+                   std::vector<std::string>& lines) const;
+
+    host_answer performPanelCommand(uint64_t serial, const host_command& command);
+    host_answer performControlCommand(uint64_t serial, const host_command& command);
+    host_answer performDeviceCommand(uint64_t serial, const host_command& command);
+
+    facility& m_devices;
+    host_clock& m_clock;
+    panel_root m_panels;
+    component_path m_componentPath;
+    work_queue m_queue;
+    timer_table m_timers;
+    std::function<void(const std::string&)> m_commandObserver;
+
+    std::map<std::string, std::unique_ptr<component_library>> m_libraries;
+    // Serial 0 is the main view: it owns panels but is no component.
+    std::map<uint64_t, std::unique_ptr<component_record>> m_components;
+    uint64_t m_nextSerial = 1;
+    // Panels removed while an operation may still use them; freed when it ends.
+    std::vector<std::unique_ptr<panel>> m_retired;
+    int m_depth = 0;
+};

@@ -1,0 +1,185 @@
+// panel_host_commands.cpp: what the panel host does with each command text a component sends,
+// and what it answers.
+#include <set>
+
+#include "platform/host/component_control.h"
+#include "platform/host/component_host.h"
+#include "platform/host/control.h"
+#include "platform/host/panel.h"
+#include "platform/host/panel_file.h"
+#include "platform/host/panel_host.h"
+#include "platform/win32/debug_output.h"
+
+namespace {
+
+const std::set<std::string, std::less<>> kPanelVerbs = {"PS", "PP", "PR", "PD", "ES", "NIA", "NA"};
+const std::set<std::string, std::less<>> kControlVerbs = {"TP", "TG", "XI", "CC", "CD",
+                                                          "CE", "CH", "CS", "ET", "HN"};
+const std::set<std::string, std::less<>> kDeviceVerbs = {"SD", "RN", "RI", "RM", "RC", "RR",
+                                                         "RP", "RU", "IR", "IP", "IU", "IW"};
+
+void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
+
+// CC's last argument: further properties, one name=value a line.
+std::vector<std::pair<std::string, std::string>> createdProperties(const std::string& extra) {
+    std::vector<std::pair<std::string, std::string>> properties;
+    size_t start = 0;
+    while (start < extra.size()) {
+        const size_t end = std::min(extra.find('\n', start), extra.size());
+        const std::string line = extra.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            properties.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        }
+        start = end + 1;
+    }
+    return properties;
+}
+
+}  // namespace
+
+host_answer panel_host::perform(uint64_t serial, const host_command& command) {
+    if (kPanelVerbs.count(command.verb) != 0) return performPanelCommand(serial, command);
+    if (kControlVerbs.count(command.verb) != 0) return performControlCommand(serial, command);
+    if (kDeviceVerbs.count(command.verb) != 0) return performDeviceCommand(serial, command);
+    // AS: the component is being deleted; everything it had goes with it.
+    if (command.verb != "AS") debugLine("panel_host::perform unknown command " + command.verb);
+    return host_answer::none();
+}
+
+host_answer panel_host::performPanelCommand(uint64_t serial, const host_command& command) {
+    const std::string& verb = command.verb;
+    if (verb == "PS")
+        return host_answer::success(loadPanel(serial, command.arg(0), command.arg(1), false, 0, 0));
+    if (verb == "PP") {
+        const int x = command.intArg(2);
+        const int y = command.intArg(3);
+        if (!command.arg(1).empty()) {
+            return host_answer::success(
+                loadPanel(serial, command.arg(0), command.arg(1), true, x, y));
+        }
+        // Without a file: the panel already loaded there pops up.
+        panel* shown = findPanel(serial, command.arg(0));
+        if (shown != nullptr) shown->setPopup(x, y);
+        return host_answer::success(shown != nullptr);
+    }
+    if (verb == "PR" || verb == "PD")
+        return host_answer::success(removePanel(serial, command.arg(0)));
+    if (verb == "NIA") return host_answer::success(navigationFile(command.arg(0)).has_value());
+    if (verb == "NA") {
+        // After the current call: the main view's components, the sender among them, go.
+        postNavigate(command.arg(0));
+        return host_answer::none();
+    }
+    // ES: the panel is complete; it is drawn as it stands already.
+    return host_answer::none();
+}
+
+host_answer panel_host::performControlCommand(uint64_t serial, const host_command& command) {
+    const std::string& verb = command.verb;
+    if (verb == "TP") {
+        putText(serial, command.arg(1), command.arg(2), command.arg(0));
+        return host_answer::none();
+    }
+    if (verb == "TG") {
+        std::optional<std::string> answer =
+            getText(serial, command.arg(0), command.arg(1), command.arg(2));
+        return answer ? host_answer::textAnswer(std::move(*answer)) : host_answer::none();
+    }
+    if (verb == "XI") {
+        const panel* shown = findPanel(serial, command.arg(0));
+        if (shown == nullptr) return host_answer::none();
+        std::string ids;
+        for (const std::string& id : shown->idsBeginningWith(command.arg(1))) {
+            ids += (ids.empty() ? "" : ",") + id;
+        }
+        return ids.empty() ? host_answer::none() : host_answer::textAnswer(std::move(ids));
+    }
+    if (verb == "ET") {
+        if (command.args.size() >= 2) {
+            m_timers.start(serial, command.intArg(0), command.intArg(1), m_clock.now());
+        } else {
+            m_timers.stop(serial, command.intArg(0));
+        }
+        return host_answer::none();
+    }
+    if (verb == "HN") {
+        notifyParent(serial, command.arg(0));
+        return host_answer::none();
+    }
+    panel* shown = findPanel(serial, command.arg(0));
+    if (verb == "CC") {
+        control_description description;
+        description.id = command.arg(1);
+        description.className = command.arg(2);
+        description.x = command.intArg(3);
+        description.y = command.intArg(4);
+        description.width = command.intArg(5);
+        description.height = command.intArg(6);
+        const std::string& extra = command.arg(7);
+        if (description.className == "component") {
+            description.library = extra;
+            description.folder = extra;
+        } else {
+            description.properties = createdProperties(extra);
+        }
+        std::unique_ptr<control> created;
+        if (shown != nullptr && !description.id.empty() && shown->find(description.id) == nullptr &&
+            (description.className != "component" || isDeliverableName(extra))) {
+            created = control::create(description);
+        }
+        if (created == nullptr) {
+            debugLine("panel_host::perform cannot create " + description.className + " control \"" +
+                      description.id + "\" on panel " + command.arg(0));
+            return host_answer::none();
+        }
+        auto* place = dynamic_cast<component_control*>(created.get());
+        shown->add(std::move(created));
+        if (place != nullptr) createComponent(serial, command.arg(0), *place);
+        return host_answer::textAnswer(description.id);
+    }
+    control* item = shown == nullptr ? nullptr : shown->find(command.arg(1));
+    if (item == nullptr) {
+        debugLine("panel_host::perform " + verb + ": no control " + command.arg(1) + " on panel " +
+                  command.arg(0));
+        return host_answer::none();
+    }
+    if (verb == "CD" || verb == "CE") item->setEnabled(verb == "CE");
+    if (verb == "CH" || verb == "CS") item->setShown(verb == "CS");
+    return host_answer::none();
+}
+
+host_answer panel_host::performDeviceCommand(uint64_t serial, const host_command& command) {
+    facility_listener* listener = listenerOf(serial);
+    const std::string& verb = command.verb;
+    const int device = command.intArg(0);
+    if (verb == "SD") {
+        const std::optional<instance_entry> entry = m_devices.instance(command.arg(0));
+        if (!entry) return host_answer::none();
+        return host_answer::textAnswer(std::to_string(entry->device) + " " +
+                                       std::to_string(entry->offset));
+    }
+    if (verb == "RN") {
+        std::optional<std::string> name =
+            m_devices.name(device, command.intArg(1), command.intArg(2));
+        return name ? host_answer::textAnswer(std::move(*name)) : host_answer::none();
+    }
+    if (verb == "RI") {
+        return host_answer::integer(m_devices.indexOf(device, command.intArg(1), command.arg(2)));
+    }
+    // The trailing flags of RM, RC and IW and RC's extra text change nothing here.
+    if (verb == "RM")
+        m_devices.rename(device, command.intArg(1), command.intArg(2), command.arg(3));
+    if (verb == "RC") m_devices.route(device, command.intArg(1), command.intArg(2));
+    if (verb == "IW") m_devices.writeSlot(device, command.intArg(2), command.arg(1));
+    const bool add = command.arg(3) == "ADD";
+    if (verb == "RR")
+        m_devices.registerRouter(listener, device, command.intArg(1), command.intArg(2), add);
+    if (verb == "IR")
+        m_devices.registerInfo(listener, device, command.intArg(1), command.intArg(2), add);
+    if (verb == "RP") m_devices.pollRouter(listener, device, command.intArg(1), command.intArg(2));
+    if (verb == "IP") m_devices.pollInfo(listener, device, command.intArg(1), command.intArg(2));
+    if (verb == "RU") m_devices.unregisterRouter(listener, device);
+    if (verb == "IU") m_devices.unregisterInfo(listener, device);
+    return host_answer::none();
+}

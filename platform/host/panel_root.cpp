@@ -1,0 +1,45 @@
+#include "platform/host/panel_root.h"
+
+#include <string>
+#include <system_error>
+
+namespace {
+
+template <class Visit>
+void forEachPart(std::string_view name, Visit visit) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        visit(name.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+bool staysBelowRoot(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    // A drive prefix would be mapped onto a drive folder elsewhere.
+    if (name.size() >= 2 && name[1] == ':') return false;
+    bool stays = true;
+    forEachPart(name, [&](std::string_view part) {
+        if (part == "..") stays = false;
+    });
+    return stays;
+}
+
+std::optional<std::filesystem::path> panel_root::resolve(std::string_view name) const {
+    if (!staysBelowRoot(name)) return std::nullopt;
+    std::filesystem::path path = m_folder;
+    forEachPart(name, [&](std::string_view part) {
+        if (!part.empty() && part != ".") path /= std::string(part);
+    });
+    return path;
+}
+
+bool panel_root::exists(std::string_view name) const {
+    const std::optional<std::filesystem::path> path = resolve(name);
+    std::error_code ignored;
+    return path && std::filesystem::is_regular_file(*path, ignored);
+}

@@ -1,0 +1,28 @@
+// panel_root.h: the folder every panel file is read from. Names of panel files come from
+// components (PS, PP, NIA, NA), from the command line and from panel files themselves, so one
+// rule decides them here: a name is a relative path that stays below the root.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// True when name is a relative path that cannot leave the folder it is taken in: not empty, not
+// absolute, no drive ("c:"), no ".." part, no NUL. Both '/' and '\' separate parts.
+bool staysBelowRoot(std::string_view name);
+
+class panel_root final {
+public:
+    explicit panel_root(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    // The path below the root that name names; nullopt for a name that would leave it (see
+    // staysBelowRoot). Nothing is read.
+    std::optional<std::filesystem::path> resolve(std::string_view name) const;
+    // True when name stays below the root and names a regular file there.
+    bool exists(std::string_view name) const;
+
+private:
+    std::filesystem::path m_folder;
+};

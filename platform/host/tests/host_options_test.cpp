@@ -1,0 +1,58 @@
+#include "platform/host/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_folder.h"
+
+namespace {
+
+std::optional<host_options> parse(std::vector<std::string_view> args, std::string& error) {
+    return parseHostOptions(args, error);
+}
+
+TEST(HostOptions, ReadsEveryOption) {
+    std::string error;
+    const std::optional<host_options> options =
+        parse({"--config", "demo/config", "--system", "demo", "--panels", "demo/panels", "--panel",
+               "routing.orvo_ui", "--components", "a:b", "--headless"},
+              error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->config, "demo/config");
+    EXPECT_EQ(options->system, "demo");
+    EXPECT_EQ(options->panels, "demo/panels");
+    EXPECT_EQ(options->panel, "routing.orvo_ui");
+    EXPECT_EQ(options->components, "a:b");
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->systemConfigFolder(),
+              std::filesystem::path("demo/config/demo/config/system"));
+}
+
+TEST(HostOptions, RefusesIncompleteCommandLines) {
+    const std::pair<std::vector<std::string_view>, const char*> kBad[] = {
+        {{"--panels", "p"}, "--panels and --panel are needed"},
+        {{"--panels", "p", "--panel"}, "--panel needs a value"},
+        {{"--panels", "p", "--panel", ""}, "--panel needs a value"},
+        {{"--panels", "p", "--panel", "x", "--fast"}, "unknown option --fast"},
+        {{"--panels", "p", "--panel", "x", "--system", "demo"}, "--system needs --config"},
+    };
+    for (const auto& [args, reason] : kBad) {
+        SCOPED_TRACE(reason);
+        std::string error;
+        EXPECT_FALSE(parse(args, error).has_value());
+        EXPECT_EQ(error, reason);
+    }
+}
+
+TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolder) {
+    const test_folder folder;
+    std::string error;
+    EXPECT_FALSE(onlySystemIn(folder.path(), error).has_value());
+    folder.write("demo/config/system/instances.xml", "<instances/>");
+    folder.write("readme.txt", "not a system");
+    EXPECT_EQ(onlySystemIn(folder.path(), error), "demo");
+    folder.write("other/x", "");
+    EXPECT_FALSE(onlySystemIn(folder.path(), error).has_value());
+    EXPECT_EQ(error, folder.path().string() + " holds 2 system folders; name one with --system");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "platform/host/wire_template.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct expand_case {
+    const char* text;
+    const char* expected;
+};
+
+const expand_case kExpandCases[] = {
+    {"take={value}", "take=12"},
+    {"select.{sub0}={value}", "select.5=12"},
+    {"{command}:{sub0}:{sub1}:{sub31}", "take:5::"},
+    {"{event}", "take.5=12"},
+    {"from {from}", "from take2"},
+    {"source={from.source}", "source=7"},
+    {"{from.none}|", "|"},
+    {"{{literal}", "{literal}"},
+    {"a}b", "a}b"},
+    {"deselect", "deselect"},
+    {"", ""},
+};
+
+TEST(WireTemplate, FillsEveryPlaceholderFromTheEvent) {
+    const parsedMessage message("take.5=12");
+    const wire_event event{"take2", "take.5=12", &message, [](std::string_view name) {
+                               return name == "source" ? std::string("7") : std::string();
+                           }};
+    for (const expand_case& c : kExpandCases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const std::optional<wire_template> parsed = wire_template::parse(c.text, error);
+        ASSERT_TRUE(parsed.has_value()) << error;
+        EXPECT_EQ(parsed->expand(event), c.expected);
+    }
+}
+
+TEST(WireTemplate, RefusesPlaceholdersItDoesNotKnow) {
+    const std::pair<const char*, const char*> kBad[] = {
+        {"{value", "a placeholder is not closed in \"{value\""},
+        {"{values}", "unknown placeholder {values}"},
+        {"{sub32}", "unknown placeholder {sub32}"},
+        {"{sub-1}", "unknown placeholder {sub-1}"},
+        {"{sub}", "unknown placeholder {sub}"},
+        {"{from.}", "unknown placeholder {from.}"},
+        {"{}", "unknown placeholder {}"},
+    };
+    for (const auto& [text, reason] : kBad) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(wire_template::parse(text, error).has_value());
+        EXPECT_EQ(error, reason);
+    }
+}
+
+}  // namespace
