@@ -1,0 +1,391 @@
+// The real panel host at work: panel files read from a folder, component libraries loaded as
+// orvo-host loads them, and the simulated facility of a configuration folder behind the device
+// commands (the demo facility, or routers of a chosen size). Figures: commands per second (TP to
+// a list box, RN), the XY panel filling its lists from a router of up to 4096 ports, and one take
+// from the press to the destination button's tally.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/facility/facility.h"
+#include "platform/host/component_path.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/panel_host.h"
+#include "platform/host/panel_root.h"
+#include "platform/win32/debug_output.h"
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
+#include "testing/test_system_folder.h"
+
+namespace {
+
+// demo/README.md: rtr_main is device 12, 4096 x 4096, with its lock infodriver rtr_main_lock.
+constexpr int kDemoRouter = 12;
+
+// The panel files of the components these benchmarks load, as their sources name files and
+// controls, so that no command of theirs misses a control.
+std::string xyMainPanel() {
+    std::string controls;
+    const auto add = [&](const std::string& id, const char* className) {
+        controls += "<control id='" + id + "' class='" + className + "'/>";
+    };
+    for (const char* id : {"sources", "dests"}) add(id, "listbox");
+    for (const char* id : {"Take", "sourceNo", "destNo", "takeSource", "takeDest", "lastSource",
+                           "source_details", "dest_details", "lblNumpad", "pti"}) {
+        add(id, "label");
+    }
+    for (const char* id : {"router_1", "router_2", "router_3", "btnTake", "btnUndo", "btnUnlock",
+                           "btnToggleUnused", "renameSource", "renameDest", "dump", "sortSource",
+                           "sortDest", "numpad_source", "numpad_dest", "numpad_clear"}) {
+        add(id, "button");
+    }
+    for (int key = 0; key <= 9; ++key) add("numpad_" + std::to_string(key), "button");
+    for (int key = 1; key <= 11; ++key) {
+        add("sourceJump_" + std::to_string(key), "button");
+        add("destJump_" + std::to_string(key), "button");
+    }
+    return "<panel>" + controls + "</panel>";
+}
+
+std::string xyPanel(const std::string& routerList) {
+    return "<panel><control id='xy' class='component' library='matrixPanel'>"
+           "<param name='router_list' value='" +
+           routerList + "'/></control></panel>";
+}
+
+// The routing panel of docs/panel_files.md: two sources, two destination buttons, a take button.
+constexpr const char* kRoutingPanel = R"(<panel width="660" height="200">
+  <control id="src1" class="button" text="CAM 1" source="1"/>
+  <control id="src2" class="button" text="CAM 2" source="2"/>
+  <control id="dest1" class="component" library="crosspoint_button">
+    <param name="instance" value="rtr_main"/>
+    <param name="dest_index" value="1"/>
+    <param name="tally_database" value="0"/>
+  </control>
+  <control id="dest2" class="component" library="crosspoint_button">
+    <param name="instance" value="rtr_main"/>
+    <param name="dest_index" value="2"/>
+    <param name="tally_database" value="0"/>
+  </control>
+  <control id="take" class="component" library="take">
+    <param name="instance" value="rtr_main"/>
+    <param name="lock_instance" value="rtr_main_lock"/>
+  </control>
+  <wire from="src*" event="button" send="take" text="source={from.source}"/>
+  <wire from="src*" event="button" send="src*" text="statesheet=source_deselected"/>
+  <wire from="src*" event="button" send="{from}" text="statesheet=source_selected"/>
+  <wire from="dest*" event="selected" mark="dest" send="take" text="dest={value}"/>
+  <wire from="dest*" event="selected" send="{from}" text="select.{sub0}={value}"/>
+  <wire from="dest*" event="selected" send="dest*" others="true" text="deselect"/>
+  <wire from="take" event="take" send="@dest" text="take={value}"/>
+  <wire from="take" event="undo" send="@dest" text="undo"/>
+</panel>)";
+
+constexpr const char* kDestButtonPanel = R"(<panel width="120" height="90">
+  <control id="btnDest" class="button" statesheet="dest_deselected"/>
+  <control id="lblTally" class="label"/>
+</panel>)";
+
+constexpr const char* kTakePanel = R"(<panel>
+  <control id="take" class="button"/>
+  <control id="undo" class="button"/>
+  <control id="dest" class="label"/>
+  <control id="source" class="label"/>
+  <control id="preset_dest" class="label"/>
+  <control id="preset_source" class="label"/>
+</panel>)";
+
+constexpr const char* kBenchComponentPanel = "<panel><control id='list' class='listbox'/></panel>";
+
+constexpr const char* kListPanel =
+    "<panel><control id='bench' class='component' library='orvo_host_bench_component'>"
+    "<param name='instance' value='rtr_main'/></control></panel>";
+
+component_path benchComponents() {
+    std::vector<std::filesystem::path> folders;
+    for (const char* library :
+         {ORVO_MATRIXPANEL, ORVO_TAKE, ORVO_CROSSPOINT_BUTTON, ORVO_HOST_BENCH_COMPONENT}) {
+        folders.push_back(std::filesystem::path(library).parent_path());
+    }
+    return component_path(std::move(folders));
+}
+
+// Panel files of every component here, in a folder of their own that is the panel root.
+struct panel_folder {
+    panel_folder() {
+        folder.write("matrixPanel/main.orvo_ui", xyMainPanel());
+        folder.write("crosspoint_button/default.orvo_ui", kDestButtonPanel);
+        folder.write("take/p1.orvo_ui", kTakePanel);
+        folder.write("orvo_host_bench_component/list.orvo_ui", kBenchComponentPanel);
+        folder.write("list.orvo_ui", kListPanel);
+        folder.write("routing.orvo_ui", kRoutingPanel);
+        folder.write("xy_demo.orvo_ui", xyPanel("rtr_main"));
+    }
+    void write(const std::string& name, const std::string& xml) const { folder.write(name, xml); }
+
+    test_folder folder;
+};
+
+// A panel host on the facility of system folder systemFolder (QD_ROOT and QD_SYSTEM must name it
+// while it lives), with a virtual clock, as orvo-host --headless runs.
+class running_host final {
+public:
+    running_host(const std::filesystem::path& systemFolder, const panel_folder& panels)
+        : m_devices(systemFolder.string()),
+          m_host(m_devices, m_clock, panel_root(panels.folder.path()), benchComponents()) {}
+
+    // Shows the panel and lets the components' start timers run. Returns the panel host's
+    // debug lines meanwhile (a refused file, a control a component names and the file lacks):
+    // empty when everything loaded.
+    std::vector<std::string> show(const std::string& name) {
+        debug_capture capture;
+        std::vector<std::string> problems;
+        if (!m_host.showMainPanel(name)) problems.push_back("cannot show " + name);
+        m_host.advance(200);
+        for (const std::string& line : capture.lines()) {
+            if (line.starts_with("panel_host::")) problems.push_back(line);
+        }
+        return problems;
+    }
+
+    panel_host& host() { return m_host; }
+    facility& devices() { return m_devices; }
+
+private:
+    facility m_devices;
+    host_clock m_clock{host_clock::kind::virtual_time};
+    panel_host m_host;
+};
+
+// The demo facility, as QD_ROOT=demo/config QD_SYSTEM=demo names it.
+struct demo_facility {
+    scoped_env root{"QD_ROOT", ORVO_DEMO_CONFIG};
+    scoped_env system{"QD_SYSTEM", "demo"};
+    panel_folder panels;
+    running_host running{std::filesystem::path(ORVO_DEMO_CONFIG) / "demo/config/system", panels};
+};
+
+// Stops the benchmark when setting up found a problem; true when it may go on.
+bool loaded(benchmark::State& state, const std::vector<std::string>& problems) {
+    if (problems.empty()) return true;
+    state.SkipWithError(problems.front().c_str());
+    return false;
+}
+
+bool answered(benchmark::State& state, const action_result& answer, const std::string& expected) {
+    if (answer.ok && answer.text == expected) return true;
+    state.SkipWithError(("expected \"" + expected + "\", got \"" + answer.text + "\"").c_str());
+    return false;
+}
+
+constexpr int kBurst = 4096;
+
+// TP 'add=...' '1' 'list' from a component to a list box on its panel, a burst of 4096 rows (the
+// list emptied first) per parent text.
+void hostListAdd(benchmark::State& state) {
+    demo_facility demo;
+    if (!loaded(state, demo.running.show("list.orvo_ui"))) return;
+    const std::string expected = "count=" + std::to_string(kBurst);
+    const std::string request = "add=" + std::to_string(kBurst);
+    for (auto _ : state) {
+        if (!answered(state, demo.running.host().tell("bench", request), expected)) return;
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(hostListAdd)->Unit(benchmark::kMicrosecond);
+
+// RN through the host to the facility: names of rtr_main's sources, 4096 per parent text.
+void hostRouterName(benchmark::State& state) {
+    demo_facility demo;
+    if (!loaded(state, demo.running.show("list.orvo_ui"))) return;
+    const std::string expected = "count=" + std::to_string(kBurst);
+    const std::string request = "names=" + std::to_string(kBurst);
+    for (auto _ : state) {
+        if (!answered(state, demo.running.host().tell("bench", request), expected)) return;
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(hostRouterName)->Unit(benchmark::kMicrosecond);
+
+// Choosing the router again refills both lists: a name read and a row added per used port.
+void chooseRouterLoop(benchmark::State& state, running_host& running) {
+    const action_result before = running.host().get("xy/sources", "count");
+    for (auto _ : state) {
+        const action_result pressed = running.host().press("xy/router_1");
+        if (!pressed.ok) {
+            state.SkipWithError(pressed.text.c_str());
+            return;
+        }
+    }
+    // The lists hold the same rows after every load.
+    if (!answered(state, running.host().get("xy/sources", "count"), before.text)) return;
+    state.counters["sources"] = std::stod(before.text.substr(before.text.find('=') + 1));
+    // The commands of one load, counted apart so the count costs the timed loads nothing.
+    size_t commands = 0;
+    running.host().setCommandObserver([&commands](const std::string&) { ++commands; });
+    running.host().press("xy/router_1");
+    running.host().setCommandObserver({});
+    state.counters["commands"] = static_cast<double>(commands);
+}
+
+// The XY panel on the demo facility's rtr_main, 4096 x 4096.
+void hostXyDemoRouter(benchmark::State& state) {
+    demo_facility demo;
+    if (!loaded(state, demo.running.show("xy_demo.orvo_ui"))) return;
+    chooseRouterLoop(state, demo.running);
+}
+BENCHMARK(hostXyDemoRouter)->Unit(benchmark::kMillisecond);
+
+// The whole XY panel load on the demo facility: its panel file read, the component created,
+// handed router_list=rtr_main, and both lists filled.
+void hostXyDemoShow(benchmark::State& state) {
+    demo_facility demo;
+    if (!loaded(state, demo.running.show("xy_demo.orvo_ui"))) return;
+    panel_host& host = demo.running.host();
+    const action_result before = host.get("xy/sources", "count");
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.close();
+        state.ResumeTiming();
+        if (!host.showMainPanel("xy_demo.orvo_ui")) {
+            state.SkipWithError("cannot show xy_demo.orvo_ui");
+            return;
+        }
+        host.settle();
+    }
+    answered(state, host.get("xy/sources", "count"), before.text);
+}
+BENCHMARK(hostXyDemoShow)->Unit(benchmark::kMillisecond);
+
+// Value in decimal, zeros in front up to width digits, as the device files name things.
+std::string padded(int value, size_t width) {
+    const std::string digits = std::to_string(value);
+    return std::string(width - std::min(width, digits.size()), '0') + digits;
+}
+
+// A router of ports x ports in a system folder of its own, named as the demo names its ports:
+// every 16th port unused, the rest with button, soft and hardware names.
+void writeRouter(const test_system_folder& system, int device, int ports) {
+    const std::string file = "dev_" + padded(device, 3);
+    std::string ini = "[Database]\n";
+    for (int database = 0; database <= 5; ++database) {
+        ini += "DatabaseSize_" + std::to_string(database) + "=" + std::to_string(ports) + "\n";
+        const std::string side = database % 2 == 0 ? "IN" : "OUT";
+        std::string names = "[Database_" + std::to_string(database) + "]\n";
+        for (int index = 1; index <= ports; ++index) {
+            const std::string key = padded(index, 4);
+            const bool unused = index % 16 == 0;
+            names += key + "=" + (unused ? "N_U_" + side + "_" + key : "PORT " + side + " " + key) +
+                     "\n";
+        }
+        system.write(file + ".db" + padded(database, 4), names);
+    }
+    system.write(file + ".ini", ini);
+}
+
+constexpr int kSizedRouters[] = {1024, 2048, 4096};
+
+struct sized_routers {
+    sized_routers() {
+        std::string instances = "<instances>";
+        int device = 61;
+        for (const int ports : kSizedRouters) {
+            const std::string name = "rtr_" + std::to_string(ports);
+            instances += "<instance id='" + name + "' type='Router' alt_id='R" +
+                         std::to_string(ports) + "' device='" + std::to_string(device) +
+                         "' offset='0'/>";
+            writeRouter(system, device, ports);
+            panels.write("xy_" + std::to_string(ports) + ".orvo_ui", xyPanel(name));
+            ++device;
+        }
+        system.write("instances.xml", instances + "</instances>");
+    }
+
+    test_system_folder system;
+    panel_folder panels;
+};
+
+// The XY panel on routers of 1024, 2048 and 4096 ports: the load must grow linearly.
+void hostXyRouterPorts(benchmark::State& state) {
+    const int ports = static_cast<int>(state.range(0));
+    sized_routers routers;
+    running_host running(routers.system.root() / "sys/config/system", routers.panels);
+    if (!loaded(state, running.show("xy_" + std::to_string(ports) + ".orvo_ui"))) return;
+    chooseRouterLoop(state, running);
+    state.SetComplexityN(ports);
+}
+BENCHMARK(hostXyRouterPorts)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The routing panel with destination 1 selected, ready for takes.
+bool readyToTake(benchmark::State& state, running_host& running) {
+    if (!loaded(state, running.show("routing.orvo_ui"))) return false;
+    for (const char* path : {"src1", "dest1/btnDest"}) {
+        const action_result pressed = running.host().press(path);
+        if (!pressed.ok) {
+            state.SkipWithError(pressed.text.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string tallyOf(running_host& running, int source) {
+    return "text=" + running.devices().name(kDemoRouter, 0, source).value_or("");
+}
+
+// From the take press to the tally: take's event, the wire to the selected destination button,
+// its RC, the router's revertive and the tally's TP. The source alternates (pressed untimed),
+// so every take changes the crosspoint.
+void hostTakeToTally(benchmark::State& state) {
+    demo_facility demo;
+    if (!readyToTake(state, demo.running)) return;
+    panel_host& host = demo.running.host();
+    const std::string tallies[] = {tallyOf(demo.running, 1), tallyOf(demo.running, 2)};
+    int source = 1;
+    for (auto _ : state) {
+        source = 3 - source;
+        const action_result picked = host.press(source == 1 ? "src1" : "src2");
+        const auto start = std::chrono::steady_clock::now();
+        const action_result taken = host.press("take/take");
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (!picked.ok || !taken.ok) {
+            state.SkipWithError((picked.ok ? taken : picked).text.c_str());
+            return;
+        }
+        if (!answered(state, host.get("dest1/lblTally", "text"), tallies[source - 1])) return;
+    }
+}
+BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One whole routing cycle as the operator does it: a source, the destination, take, to the tally.
+void hostRoutingCycle(benchmark::State& state) {
+    demo_facility demo;
+    if (!readyToTake(state, demo.running)) return;
+    panel_host& host = demo.running.host();
+    int source = 1;
+    for (auto _ : state) {
+        source = 3 - source;
+        for (const char* path : {source == 1 ? "src1" : "src2", "dest1/btnDest", "take/take"}) {
+            const action_result pressed = host.press(path);
+            if (!pressed.ok) {
+                state.SkipWithError(pressed.text.c_str());
+                return;
+            }
+        }
+    }
+    answered(state, host.get("dest1/lblTally", "text"), tallyOf(demo.running, source));
+}
+BENCHMARK(hostRoutingCycle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
