@@ -3,6 +3,8 @@
 // commands (the demo facility, or routers of a chosen size). Figures: commands per second (TP to
 // a list box, RN), the XY panel filling its lists from a router of up to 4096 ports, and one take
 // from the press to the destination button's tally.
+#include "platform/host/panel_host.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,7 +17,6 @@
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/host_clock.h"
-#include "platform/host/panel_host.h"
 #include "platform/host/panel_root.h"
 #include "platform/win32/debug_output.h"
 #include "testing/scoped_env.h"
