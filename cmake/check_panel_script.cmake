@@ -1,5 +1,11 @@
 # Runs orvo-host headless with SCRIPT on its standard input and fails unless its standard output
-# is exactly the content of EXPECTED. HOST is the program; ARGS its arguments (a list).
+# is exactly the content of EXPECTED. HOST is the program; ARGS its arguments (a list). With
+# CONFIG, the host runs on a fresh copy of that configuration folder, made in WORK.
+if(CONFIG)
+    file(REMOVE_RECURSE ${WORK})
+    file(COPY ${CONFIG}/ DESTINATION ${WORK})
+    list(APPEND ARGS --config ${WORK})
+endif()
 execute_process(
     COMMAND ${HOST} ${ARGS} --headless
     INPUT_FILE ${SCRIPT}

@@ -135,13 +135,12 @@ endfunction()
 # orvo_add_panel_script(<name> SCRIPT <file> EXPECTED <file> PANELS <folder> PANEL <name>
 #                       [CONFIG <folder>] [COMPONENTS <deliverables...>])
 # A test that runs orvo-host headless on the panel with SCRIPT as its input and compares every
-# answer with EXPECTED, byte for byte. Components are found where the build put them.
+# answer with EXPECTED, byte for byte. Components are found where the build put them. The host
+# is given a fresh copy of CONFIG in the build tree at every run: the facility writes renames
+# back to the database files, which must change neither the source tree nor the next run.
 function(orvo_add_panel_script name)
     cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;PANELS;PANEL;CONFIG" "COMPONENTS" ${ARGN})
     set(args --panels ${ARG_PANELS} --panel ${ARG_PANEL})
-    if(ARG_CONFIG)
-        list(APPEND args --config ${ARG_CONFIG})
-    endif()
     if(ARG_COMPONENTS)
         set(folders "")
         foreach(component IN LISTS ARG_COMPONENTS)
@@ -151,9 +150,13 @@ function(orvo_add_panel_script name)
         list(APPEND args --components ${path})
     endif()
     string(REPLACE ";" "$<SEMICOLON>" args "${args}")
+    set(config "")
+    if(ARG_CONFIG)
+        set(config -DCONFIG=${ARG_CONFIG} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}.config)
+    endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:orvo-host> "-DARGS=${args}"
-                -DSCRIPT=${ARG_SCRIPT} -DEXPECTED=${ARG_EXPECTED}
+                -DSCRIPT=${ARG_SCRIPT} -DEXPECTED=${ARG_EXPECTED} ${config}
                 -P ${PROJECT_SOURCE_DIR}/cmake/check_panel_script.cmake)
 endfunction()
 

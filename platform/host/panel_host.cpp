@@ -108,7 +108,10 @@ panel_host::~panel_host() { close(); }
 
 bool panel_host::showMainPanel(std::string_view name) {
     operation scope(*this);
-    return loadPanel(0, "1", name, false, 0, 0);
+    // As in navigation, the extension may be left off; a name that finds no file is loaded as
+    // given, so that the debug line says why.
+    const std::optional<std::string> file = navigationFile(name);
+    return loadPanel(0, "1", file ? *file : std::string(name), false, 0, 0);
 }
 
 void panel_host::close() {

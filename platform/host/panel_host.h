@@ -52,8 +52,9 @@ public:
     panel_host(const panel_host&) = delete;
     panel_host& operator=(const panel_host&) = delete;
 
-    // Shows panel file name (below the panel root) as the main view, deleting what it showed
-    // before. False, with one debug line, when the file is refused, missing or bad.
+    // Shows panel file name (below the panel root; ".orvo_ui" may be left off) as the main view,
+    // deleting what it showed before. False, with one debug line, when the file is refused,
+    // missing or bad.
     bool showMainPanel(std::string_view name);
     // Deletes every component (children first) and empties the main view. Queued work is dropped.
     void close();

@@ -192,6 +192,16 @@ TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
     EXPECT_EQ(host().componentCount(), 1u);
 }
 
+TEST_F(PanelHost, TheMainPanelMayBeNamedWithoutItsExtension) {
+    // A folder of the same name (a component's panel folder) is no panel file.
+    writePanel("take.orvo_ui", "<panel><control id='l' class='label' text='take panel'/></panel>");
+    writePanel("take/p1.orvo_ui", "<panel/>");
+    ASSERT_TRUE(host().showMainPanel("take"));
+    EXPECT_EQ(host().dump(), texts{"l label text='take panel'"});
+    EXPECT_FALSE(host().showMainPanel("missing"));
+    EXPECT_EQ(hostDebugLines(), texts{"panel_host::loadPanel missing: no such file"});
+}
+
 TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     writePanel("a/p1.orvo_ui",
                "<panel><control id='btn_1' class='button' text='One'/>"
