@@ -73,6 +73,14 @@ struct device_state {
 
     int destinationCount() const { return sizes[kDestinationDatabase]; }
     int sourceCount() const { return sizes[kSourceDatabase]; }
+    // The text a crosspoint's revertive carries: the routed source's name, as a router driver
+    // reports it; empty for no source or a source without a name.
+    std::string crosspointText(int source) const {
+        const auto names = databases.find(kSourceDatabase);
+        if (source < 1 || names == databases.end()) return {};
+        const auto entry = static_cast<unsigned>(source);
+        return names->second.hasName(entry) ? names->second.getName(entry).str() : std::string();
+    }
 
     std::vector<registration>& listeners(listen_kind kind) {
         return kind == listen_kind::router ? routerListeners : infoListeners;
@@ -314,7 +322,8 @@ void facility::state::poll(const char* method, listen_kind kind, facility_listen
     }
     for (int index = from; index <= to; ++index) {
         if (kind == listen_kind::router) {
-            listener->revertive(device, index, found->routes[static_cast<std::size_t>(index)], "");
+            const int source = found->routes[static_cast<std::size_t>(index)];
+            listener->revertive(device, index, source, found->crosspointText(source));
         } else {
             const auto text = found->slots.find(index);
             listener->revertive(device, index, 0,
@@ -464,7 +473,8 @@ bool facility::route(int device, int source, int destination) {
         return false;
     }
     found->routes[static_cast<std::size_t>(destination)] = source;
-    m_state->deliver({change::what::crosspoint, device, destination, source, {}});
+    m_state->deliver(
+        {change::what::crosspoint, device, destination, source, found->crosspointText(source)});
     return true;
 }
 

@@ -36,8 +36,9 @@ struct instance_entry {
 class facility_listener {
 public:
     virtual ~facility_listener() = default;
-    // A registered or polled destination of router device now carries source (info; text
-    // empty), or a registered or polled slot of an infodriver holds text (info 0).
+    // A registered or polled destination of router device now carries source (info; text: the
+    // source's name in database 0, or empty), or a registered or polled slot of an infodriver
+    // holds text (info 0).
     virtual void revertive(int device, int index, int info, const std::string& text) = 0;
     // Entry index of database on device now reads text; sent to every listener registered for
     // anything on that device.

@@ -229,7 +229,8 @@ TEST_F(Facility, AListenerRemovedWhileAChangeIsSentHearsNoMore) {
     devices.registerRouter(&remover, 12, 1, 1, false);
     devices.registerRouter(&removed, 12, 1, 1, false);
     devices.route(12, 1, 1);
-    EXPECT_EQ(remover.take(), (texts{"R 12 1 1 "}));
+    // A crosspoint's revertive carries the routed source's name, as a router driver reports it.
+    EXPECT_EQ(remover.take(), (texts{"R 12 1 1 CAM 1"}));
     EXPECT_TRUE(removed.heard.empty());
 }
 
