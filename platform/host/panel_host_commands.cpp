@@ -1,5 +1,6 @@
 // panel_host_commands.cpp: what the panel host does with each command text a component sends,
 // and what it answers.
+#include <algorithm>
 #include <set>
 
 #include "platform/host/component_control.h"
@@ -175,11 +176,22 @@ host_answer panel_host::performDeviceCommand(uint64_t serial, const host_command
     const bool add = command.arg(3) == "ADD";
     if (verb == "RR")
         m_devices.registerRouter(listener, device, command.intArg(1), command.intArg(2), add);
-    if (verb == "IR")
-        m_devices.registerInfo(listener, device, command.intArg(1), command.intArg(2), add);
+    if (verb == "IR") {
+        const int first = command.intArg(1), last = command.intArg(2);
+        m_devices.registerInfo(listener, device, first, last, add);
+        // A router reports its routes as its slots too, so a component that registers a router
+        // with IR (push-to-indicate does) hears the crosspoints of the range it has.
+        const int destinations = m_devices.destinationCount(device);
+        if (first >= 1 && first <= destinations) {
+            m_devices.registerRouter(listener, device, first, std::min(last, destinations), add);
+        }
+    }
     if (verb == "RP") m_devices.pollRouter(listener, device, command.intArg(1), command.intArg(2));
     if (verb == "IP") m_devices.pollInfo(listener, device, command.intArg(1), command.intArg(2));
     if (verb == "RU") m_devices.unregisterRouter(listener, device);
-    if (verb == "IU") m_devices.unregisterInfo(listener, device);
+    if (verb == "IU") {
+        m_devices.unregisterInfo(listener, device);
+        if (m_devices.destinationCount(device) > 0) m_devices.unregisterRouter(listener, device);
+    }
     return host_answer::none();
 }

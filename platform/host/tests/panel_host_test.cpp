@@ -528,6 +528,16 @@ TEST_F(PanelHost, DeliversRevertivesAndDatabaseChangesAfterTheCall) {
     devices->route(12, 6, 4);
     host().settle();
     EXPECT_EQ(log("a").back(), "parent:send=RU 12");
+
+    // IR on a router hears its crosspoints too, until IU.
+    tell("a", "send=IR 12 4 4");
+    devices->route(12, 7, 4);
+    host().settle();
+    EXPECT_EQ(log("a").back(), "revertive:12|4|7|");
+    tell("a", "send=IU 12");
+    devices->route(12, 8, 4);
+    host().settle();
+    EXPECT_EQ(log("a").back(), "parent:send=IU 12");
 }
 
 }  // namespace
