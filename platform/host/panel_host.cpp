@@ -67,6 +67,9 @@ struct panel_host::component_record {
     std::unique_ptr<component_host> host;
     orvo_client_callback* object = nullptr;
     std::map<std::string, std::unique_ptr<panel>, panel_order> panels;
+    // Panels taken away with PR: kept as they were, so that PS of the same file puts them back
+    // (the XY panel leaves its main panel for the rename dialog and comes back to it).
+    std::map<std::string, std::unique_ptr<panel>, panel_order> hiddenPanels;
     // Calls into the component still running; it is deleted only when none are.
     int calls = 0;
     bool doomed = false;
@@ -218,6 +221,20 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
                   "\": it leaves the panel root");
         return false;
     }
+    component_record* record = findComponent(owner);
+    const auto hidden = record->hiddenPanels.find(panelId);
+    if (!popup && hidden != record->hiddenPanels.end() && hidden->second->file() == name) {
+        std::unique_ptr<panel> back = std::move(hidden->second);
+        record->hiddenPanels.erase(hidden);
+        removePanel(owner, panelId);
+        record = findComponent(owner);
+        if (record == nullptr) {
+            retirePanel(std::move(back));
+            return false;
+        }
+        record->panels[panelId] = std::move(back);
+        return true;
+    }
     const panel_file file = panel_file::read(*path);
     if (!file.ok()) {
         debugLine("panel_host::loadPanel " + std::string(name) + ": " + file.error());
@@ -246,17 +263,47 @@ bool panel_host::removePanel(uint64_t owner, const std::string& panelId) {
     operation scope(*this);
     component_record* record = findComponent(owner);
     if (record == nullptr) return false;
+    std::unique_ptr<panel> hidden;
+    if (const auto found = record->hiddenPanels.find(panelId);
+        found != record->hiddenPanels.end()) {
+        hidden = std::move(found->second);
+        record->hiddenPanels.erase(found);
+    }
+    const auto found = record->panels.find(panelId);
+    std::unique_ptr<panel> removed;
+    if (found != record->panels.end()) {
+        removed = std::move(found->second);
+        record->panels.erase(found);
+    }
+    const bool wasShown = removed != nullptr;
+    retirePanel(std::move(hidden));
+    retirePanel(std::move(removed));
+    return wasShown;
+}
+
+bool panel_host::hidePanel(uint64_t owner, const std::string& panelId) {
+    operation scope(*this);
+    component_record* record = findComponent(owner);
+    if (record == nullptr) return false;
     const auto found = record->panels.find(panelId);
     if (found == record->panels.end()) return false;
-    std::unique_ptr<panel> removed = std::move(found->second);
+    std::unique_ptr<panel> shown = std::move(found->second);
     record->panels.erase(found);
-    for (const std::unique_ptr<control>& item : removed->controls()) {
+    std::unique_ptr<panel>& slot = record->hiddenPanels[panelId];
+    std::unique_ptr<panel> earlier = std::move(slot);
+    slot = std::move(shown);
+    retirePanel(std::move(earlier));
+    return true;
+}
+
+void panel_host::retirePanel(std::unique_ptr<panel> gone) {
+    if (gone == nullptr) return;
+    for (const std::unique_ptr<control>& item : gone->controls()) {
         if (auto* place = dynamic_cast<component_control*>(item.get())) {
             destroyComponent(place->child());
         }
     }
-    m_retired.push_back(std::move(removed));
-    return true;
+    m_retired.push_back(std::move(gone));
 }
 
 panel* panel_host::findPanel(uint64_t owner, std::string_view panelId) const {
@@ -348,11 +395,13 @@ void panel_host::destroyComponent(uint64_t serial) {
     operation scope(*this);
     record->dying = true;
     const auto destroyChildren = [&] {
-        for (const auto& [id, shown] : record->panels) {
-            for (const std::unique_ptr<control>& item : shown->controls()) {
-                if (auto* place = dynamic_cast<component_control*>(item.get())) {
-                    destroyComponent(place->child());
-                    place->setChild(0);
+        for (const auto* panels : {&record->panels, &record->hiddenPanels}) {
+            for (const auto& [id, shown] : *panels) {
+                for (const std::unique_ptr<control>& item : shown->controls()) {
+                    if (auto* place = dynamic_cast<component_control*>(item.get())) {
+                        destroyComponent(place->child());
+                        place->setChild(0);
+                    }
                 }
             }
         }
@@ -368,8 +417,10 @@ void panel_host::destroyComponent(uint64_t serial) {
     destroyChildren();
     m_timers.removeOwner(serial);
     m_devices.removeListener(record->host.get());
-    for (auto& [id, shown] : record->panels) m_retired.push_back(std::move(shown));
-    record->panels.clear();
+    for (auto* panels : {&record->panels, &record->hiddenPanels}) {
+        for (auto& [id, shown] : *panels) m_retired.push_back(std::move(shown));
+        panels->clear();
+    }
 
     if (panel* holder = findPanel(record->parent, record->panelId)) {
         if (auto* place = dynamic_cast<component_control*>(holder->find(record->controlId))) {

@@ -117,7 +117,13 @@ private:
     // Panels.
     bool loadPanel(uint64_t owner, const std::string& panelId, std::string_view name, bool popup,
                    int x, int y);
+    // PD: the panel goes, shown or hidden, with the components on it; true when it was shown.
     bool removePanel(uint64_t owner, const std::string& panelId);
+    // PR: the panel leaves the view but keeps its controls and components, until PS of the same
+    // file shows it again; false when it was not shown.
+    bool hidePanel(uint64_t owner, const std::string& panelId);
+    // Deletes the components on gone and keeps it until the current operation ends.
+    void retirePanel(std::unique_ptr<panel> gone);
     panel* findPanel(uint64_t owner, std::string_view panelId) const;
     void createChildren(uint64_t owner, const std::string& panelId);
 

@@ -64,8 +64,8 @@ host_answer panel_host::performPanelCommand(uint64_t serial, const host_command&
         if (shown != nullptr) shown->setPopup(x, y);
         return host_answer::success(shown != nullptr);
     }
-    if (verb == "PR" || verb == "PD")
-        return host_answer::success(removePanel(serial, command.arg(0)));
+    if (verb == "PR") return host_answer::success(hidePanel(serial, command.arg(0)));
+    if (verb == "PD") return host_answer::success(removePanel(serial, command.arg(0)));
     if (verb == "NIA") return host_answer::success(navigationFile(command.arg(0)).has_value());
     if (verb == "NA") {
         // After the current call: the main view's components, the sender among them, go.

@@ -471,6 +471,32 @@ TEST_F(PanelHost, RemovingAPanelDeletesTheComponentsOnIt) {
     EXPECT_EQ(host().componentCount(), 2u);
 }
 
+TEST_F(PanelHost, APanelTakenAwayComesBackAsItWasWithTheSameFile) {
+    writePanel("p/main.orvo_ui",
+               "<panel><control id='t' class='label'/>" + testComponent("c", "c") + "</panel>");
+    writePanel("p/other.orvo_ui", "<panel><control id='t' class='label'/></panel>");
+    showMain(testComponent("p", "p", "<param name='send' value=\"PS '1' 'p/main.orvo_ui'\"/>"));
+    tell("p", "send=TP 'text=kept' '1' 't'");
+    EXPECT_EQ(tell("p", "send.number=PR '1'"), "1");
+    EXPECT_EQ(host().press("p/t").text, "no panel 1 at p/t");
+    EXPECT_EQ(host().componentCount(), 2u);  // the child waits with its panel
+    tell("p", "send=PS '1' 'p/main.orvo_ui'");
+    EXPECT_EQ(get("p/t", "text"), "text=kept");
+    EXPECT_EQ(host().componentCount(), 2u);
+
+    // Another file, or PD, starts afresh.
+    tell("p", "send=PR '1'");
+    tell("p", "send=PS '1' 'p/other.orvo_ui'");
+    EXPECT_EQ(get("p/t", "text"), "text=");
+    EXPECT_EQ(host().componentCount(), 1u);
+    tell("p", "send=PS '1' 'p/main.orvo_ui'");
+    tell("p", "send=TP 'text=kept' '1' 't'");
+    tell("p", "send=PR '1'");
+    tell("p", "send=PD '1'");
+    tell("p", "send=PS '1' 'p/main.orvo_ui'");
+    EXPECT_EQ(get("p/t", "text"), "text=");
+}
+
 TEST_F(PanelHost, AChildOfADisabledControlGivesNoEvents) {
     writePanel("p/panel.orvo_ui", "<panel>" + testComponent("c", "c") + "</panel>");
     writePanel("c/p1.orvo_ui", "<panel><control id='b' class='button'/></panel>");
