@@ -35,8 +35,7 @@ void component_test::revertive(int device, int index, int info, const std::strin
     component().revertive(device, index, info, sInfo);
 }
 
-void component_test::database(int device, int databaseNumber, int index,
-                              const std::string& sInfo) {
+void component_test::database(int device, int databaseNumber, int index, const std::string& sInfo) {
     component().database(device, databaseNumber, index, sInfo);
 }
 
