@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/support/scratch_folder.h"
+
 void fuzzFailure(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    removeScratchFolders();
     std::abort();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// Writes "fuzz check failed: <what>" to standard error and aborts.
+// Writes "fuzz check failed: <what>" to standard error, removes the scratch folders and aborts.
 [[noreturn]] void fuzzFailure(const std::string& what);
 
 // Calls fuzzFailure(what) unless holds.

@@ -1,6 +1,7 @@
 // scratch_folder.h: a folder of one fuzz run's own for the files its inputs are written to,
-// removed with everything in it when the object goes. It lives in /dev/shm when that exists, so
-// that the writes and fsyncs of millions of runs stay in memory.
+// removed with everything in it when the object goes, when the process exits, or by fuzzFailure
+// before it aborts. It lives in /dev/shm when that exists, so that the writes and fsyncs of
+// millions of runs stay in memory.
 #pragma once
 
 #include <filesystem>
@@ -28,3 +29,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Removes every scratch folder that still exists; for a run that is about to abort.
+void removeScratchFolders();
