@@ -13,6 +13,23 @@ if(ORVO_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(ORVO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT ORVO_SANITIZE)
+        message(FATAL_ERROR "ORVO_FUZZ needs clang and ORVO_SANITIZE=ON")
+    endif()
+    # Coverage for libFuzzer in every library and module, so a fuzzer that loads a component
+    # sees which of its branches an input reached; only the fuzzers themselves link libFuzzer.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Component modules refuse undefined symbols, except in clang's sanitized builds: clang links the
+# sanitizer runtime into the executable only, and a module finds it there when it is loaded.
+if(ORVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(ORVO_MODULE_LINK_CHECK "")
+else()
+    set(ORVO_MODULE_LINK_CHECK -Wl,--no-undefined)
+endif()
+
 # orvo_export_folder(<target> [<folder>])
 # Makes the folder (relative to the source root; the current one by default) the only include
 # root that <target> gives itself and its users. The root is a folder of the build tree holding
@@ -71,7 +88,7 @@ function(orvo_add_component name)
         VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(${name} PRIVATE ${name}_headers orvo::warnings)
     # Hidden visibility does not reach the standard library's own templates; the map does.
-    target_link_options(${name} PRIVATE -Wl,--no-undefined
+    target_link_options(${name} PRIVATE ${ORVO_MODULE_LINK_CHECK}
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/component.map)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/component.map)
     # Deliverables (test-only components are named orvo_*) are what the panel host loads.
@@ -166,4 +183,23 @@ function(orvo_add_format_check)
     add_test(NAME format
         COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${CLANG_FORMAT} -DROOT=${PROJECT_SOURCE_DIR}
                 -P ${PROJECT_SOURCE_DIR}/cmake/check_format.cmake)
+endfunction()
+
+# orvo_add_fuzzer(<name> SOURCES <files...> [LIBS <targets...>] [COMPONENTS <deliverables...>])
+# Builds the libFuzzer executable <name>_fuzzer (clang only) and a CTest test, <name>_fuzzer.corpus
+# with the label fuzz, that runs it once over every input of fuzz/corpus/<name>/ without mutating
+# any, so an input that once passed and fails now fails the test. COMPONENTS are built first and
+# found through ORVO_<DELIVERABLE>, as for component tests.
+function(orvo_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;COMPONENTS" ${ARGN})
+    set(target ${name}_fuzzer)
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} orvo::warnings)
+    orvo_define_component_paths(${target} ${ARG_COMPONENTS})
+    add_test(NAME ${target}.corpus
+        COMMAND ${target} -runs=0 ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(${target}.corpus PROPERTIES LABELS fuzz)
+    set_property(GLOBAL APPEND PROPERTY ORVO_FUZZERS ${target})
 endfunction()
