@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "components/auxiliary/sound_roster/database.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
+#include "platform/namedb/database.h"
 #include "platform/strings/orvo_string.h"
 
 namespace {
