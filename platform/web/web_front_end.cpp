@@ -163,11 +163,14 @@ void web_front_end::publish() {
         m_commands.clear();
         return;
     }
-    if (dropped > 0) {
-        debugLines.insert(debugLines.begin(),
-                          "(" + std::to_string(dropped) + " debug lines dropped)");
+    // The picture first: a page applies what arrived once a frame, and the change the operator
+    // waits for should not wait a frame behind the debug lines it caused.
+    std::string update = m_view.update();
+    if (!update.empty()) sendToAll(update, false);
+    for (auto& [client, state] : m_clients) {
+        for (std::string& text : state.answers) sendTo(client, std::move(text));
+        state.answers.clear();
     }
-    if (!debugLines.empty()) sendToAll(linesMessage("debug", debugLines), false);
     if (!m_commands.empty() || m_commandsDropped > 0) {
         if (m_commandsDropped > 0) {
             m_commands.push_back("(" + std::to_string(m_commandsDropped) +
@@ -177,12 +180,11 @@ void web_front_end::publish() {
         m_commands.clear();
         m_commandsDropped = 0;
     }
-    std::string update = m_view.update();
-    if (!update.empty()) sendToAll(update, false);
-    for (auto& [client, state] : m_clients) {
-        for (std::string& text : state.answers) sendTo(client, std::move(text));
-        state.answers.clear();
+    if (dropped > 0) {
+        debugLines.insert(debugLines.begin(),
+                          "(" + std::to_string(dropped) + " debug lines dropped)");
     }
+    if (!debugLines.empty()) sendToAll(linesMessage("debug", debugLines), false);
 }
 
 void web_front_end::welcome(uint64_t client) {

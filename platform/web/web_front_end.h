@@ -61,7 +61,7 @@ public:
     std::string address() const;
 
     // Host thread, after the host has settled: sends what changed since the last call to every
-    // page (debug lines, command texts, panel updates, then answers to their messages).
+    // page (panel updates, answers to their messages, then command texts and debug lines).
     void publish();
 
     // Performs one message of client as it arrives from the server (host thread; public for

@@ -37,6 +37,7 @@
     };
     ws.onmessage = (event) => {
       stats.messages += 1;
+      stats.lastMessageAt = performance.now();
       stats.bytes += event.data.length;
       let message;
       try {
@@ -367,7 +368,11 @@
     el.addEventListener('pointerdown', (event) => {
       if (event.button !== 0 || !view.rec.en) return;
       down = true;
-      el.setPointerCapture(event.pointerId);
+      try {
+        el.setPointerCapture(event.pointerId);
+      } catch {
+        // a pointer the browser no longer tracks: the release still comes here
+      }
       el.classList.add('pressed');
       if (view.rec.pr) send({ op: 'down', path: el.dataset.path }, el);
     });
