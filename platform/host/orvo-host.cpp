@@ -204,6 +204,11 @@ int main(int argc, char** argv) {
     } else {
         status = runServed(host, devices, clock, session, *options);
     }
+    const size_t components = host.componentCount();
     host.close();
+    if (!options->headless && status == 0) {
+        std::cerr << "orvo-host: stopped; " << components - host.componentCount() << " of "
+                  << components << " components deleted\n";
+    }
     return status;
 }

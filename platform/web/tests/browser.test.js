@@ -32,6 +32,7 @@ test.describe('the page', { concurrency: false }, () => {
     const end = await host?.stop();
     // SIGTERM stops the host cleanly: every component deleted, status 0.
     assert.deepEqual(end, { code: 0, signal: null });
+    assert.match(host.errors(), /orvo-host: stopped; (\d+) of \1 components deleted/);
   });
 
   test('a take on the routing panel changes the tally in every tab, and undo puts it back',
@@ -122,9 +123,50 @@ test.describe('the page', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('a keyboard entry reaches the component, which shows it', async () => {
+    const page = await h.openPage(browser, host.url);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'xy.orvo_ui' }));
+    await h.control(page, 'xy/sources').locator('.row[data-row="6"]').click();
+    await page.locator('[data-path="xy/renameSource"]:not(.disabled)').click();
+    // The rename dialog takes the place of the main panel, in the same rectangle.
+    await expectText(h.control(page, 'xy/4:lblRenameAction'), 'Rename Source');
+    assert.equal(await h.control(page, 'xy/sources').count(), 0);
+    await h.control(page, 'xy/4:btnButtonName').click();
+    const entry = h.control(page, 'xy/4:keyboard').locator('input');
+    await page.waitForFunction(() => document.querySelector(
+      '[data-path="xy/4:keyboard"] input').value === 'ST1 CAM 07', null, kTimeout);
+    assert.equal(await entry.getAttribute('maxlength'), '16');
+    await entry.fill('CAM SEVEN');
+    await entry.press('Enter');
+    await expectText(h.control(page, 'xy/4:preview_button_name'), 'CAM SEVEN');
+    await h.control(page, 'xy/4:cancel').click();
+    await h.control(page, 'xy/sources').waitFor(kTimeout);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'routing.orvo_ui' }));
+    await page.close();
+  });
+
+  test('a button that reports press and release is pressed while held', async () => {
+    const page = await h.openPage(browser, host.url);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'routing.orvo_ui' }));
+    await h.control(page, 'menu').click();
+    const hold = h.control(page, 'hold');
+    await hold.waitFor(kTimeout);
+    const box = await hold.boundingBox();
+    await page.mouse.move(box.x + 20, box.y + 20);
+    await page.mouse.down();
+    await expectText(h.control(page, 'talk'), 'talking');
+    await page.mouse.up();
+    await expectText(h.control(page, 'talk'), 'idle');
+    await h.control(page, 'back').click();
+    await h.control(page, 'src1').waitFor(kTimeout);
+    await page.close();
+  });
+
   test('a WebSocket without the token, or from another origin, is refused and presses nothing',
     async () => {
       const page = await h.openPage(browser, host.url);
+      await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'routing.orvo_ui' }));
+      await h.control(page, 'src8').waitFor(kTimeout);
       const token = await page.locator('meta[name="orvo-token"]').getAttribute('content');
       const wsUrl = host.url.replace('http:', 'ws:') + 'ws';
       const attempt = (url) => page.evaluate((target) => new Promise((resolve) => {
