@@ -1,7 +1,8 @@
 // The panel host's page: draws the panels the host shows, at their geometry, from the picture
 // the host sends over one WebSocket, and sends back the operator's clicks, list picks and
 // keyboard entries. The host owns every panel's state: the page shows a press at once and lets
-// the host's update confirm it. Updates that arrive in a burst are applied once per frame.
+// the host's update confirm it. An update after a quiet spell is applied as it arrives; those of a
+// burst are applied once per frame.
 'use strict';
 
 (() => {
@@ -15,6 +16,8 @@
   const pending = [];          // messages waiting for the next frame
   const waiting = new Map();   // message id -> { resolve, element }
   let frameAsked = false;
+  let lastApplied = 0;
+  const kFrameMs = 16;
   let socket = null;
   let nextId = 1;
   let retryMs = 500;
@@ -47,10 +50,15 @@
         return;
       }
       pending.push(message);
-      if (!frameAsked) {
-        frameAsked = true;
-        requestAnimationFrame(applyPending);
+      if (frameAsked) return;
+      // A message after a quiet spell is applied at once; what follows it within a frame waits
+      // for that frame, so a burst is applied once a frame.
+      if (performance.now() - lastApplied > kFrameMs) {
+        applyPending();
+        return;
       }
+      frameAsked = true;
+      requestAnimationFrame(applyPending);
     };
     ws.onclose = () => {
       if (socket !== ws) return;
@@ -101,6 +109,7 @@
 
   function applyPending() {
     frameAsked = false;
+    lastApplied = performance.now();
     const batch = pending.splice(0, pending.length);
     let drawn = false;
     for (const message of batch) {

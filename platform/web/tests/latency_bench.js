@@ -151,7 +151,7 @@ async function opens(page) {
     for (const r of [slotRate, routeRate]) {
       console.log(`  ${r.kind} changes offered ${r.offered.toFixed(0)}/s: page got ` +
         `${r.messages.toFixed(0)} messages/s, applied ${r.updates.toFixed(0)} updates/s in ` +
-        `${r.frames.toFixed(0)} frames/s; last state shown: ${r.finalOk ? 'yes' : 'NO'}`);
+        `${r.frames.toFixed(0)} batches/s; last state shown: ${r.finalOk ? 'yes' : 'NO'}`);
     }
     console.log(`  open the XY panel to its first list row, ${kOpens} opens: ` +
       `median ${percentile(open, 0.5).toFixed(1)} ms, worst ${Math.max(...open).toFixed(1)} ms`);

@@ -63,6 +63,26 @@ TEST_F(WebServer, ServesThePageWithThisRunsTokenAndItsOwnFiles) {
     EXPECT_NE(get("/pixmap/images/lock.png").find("\r\n\r\nPNG"), std::string::npos);
 }
 
+TEST_F(WebServer, AFacilitysStylesheetTakesThePlaceOfTheTheme) {
+    web_server::settings settings;
+    settings.pageFolder = folder.path() / "page";
+    settings.stylesheet = folder.write("site.css", ".state-dest_selected { color: red; }");
+    server = std::make_unique<web_server>(settings, web_server::handlers{});
+    std::string error;
+    ASSERT_TRUE(server->start(error)) << error;
+    EXPECT_NE(get("/theme.css").find("\r\n\r\n.state-dest_selected { color: red; }"),
+              std::string::npos);
+
+    settings.stylesheet = folder.path() / "missing.css";
+    web_server missing(settings, {});
+    EXPECT_FALSE(missing.start(error));
+    EXPECT_EQ(error, "cannot read the stylesheet " + settings.stylesheet.string());
+    settings.pageFolder = folder.path() / "panels";
+    web_server pageless(settings, {});
+    EXPECT_FALSE(pageless.start(error));
+    EXPECT_EQ(error, settings.pageFolder.string() + " holds no index.html");
+}
+
 TEST_F(WebServer, RefusesWhatItDoesNotServeWithOneDebugLineEach) {
     start();
     struct refusal {
