@@ -6,6 +6,13 @@
 #include "platform/host/list_control.h"
 #include "platform/host/panel_file.h"
 
+namespace {
+
+// Host thread only, like the controls that take from it.
+uint64_t g_latestRevision = 0;
+
+}  // namespace
+
 control::control(const control_description& description, control_kind kind)
     : m_id(description.id),
       m_kind(kind),
@@ -14,7 +21,8 @@ control::control(const control_description& description, control_kind kind)
       m_width(description.width),
       m_height(description.height),
       m_enabled(description.enabled),
-      m_shown(description.shown) {
+      m_shown(description.shown),
+      m_revision(nextRevision()) {
     for (const auto& [name, value] : description.properties) setProperty(name, value);
 }
 
@@ -57,6 +65,20 @@ const char* control::className(control_kind kind) {
     return "error";
 }
 
+uint64_t control::nextRevision() { return ++g_latestRevision; }
+
+uint64_t control::latestRevision() { return g_latestRevision; }
+
+void control::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    touch();
+}
+
+void control::setShown(bool shown) {
+    m_shown = shown;
+    touch();
+}
+
 std::optional<std::string> control::put(std::string_view text) {
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
@@ -80,6 +102,7 @@ std::vector<std::pair<std::string, std::string>> control::describe() const {
 }
 
 void control::setProperty(std::string_view name, std::string_view value) {
+    touch();
     const auto found = m_properties.find(name);
     if (found != m_properties.end()) {
         found->second = value;

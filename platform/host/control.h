@@ -2,8 +2,13 @@
 // whether it is enabled and shown, and its properties. This base class is the whole of a label,
 // a progress bar and an error control (properties are only stored and read back); buttons, list
 // boxes, keyboards and child components derive from it. Host thread only.
+//
+// Every change to what a control shows (a property, enabled, shown) gives it the next number of
+// one process-wide count, its revision, so a front end finds what changed since it last looked
+// by comparing numbers instead of texts.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,8 +44,15 @@ public:
 
     bool isEnabled() const { return m_enabled; }
     bool isShown() const { return m_shown; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    void setShown(bool shown) { m_shown = shown; }
+    void setEnabled(bool enabled);
+    void setShown(bool shown);
+
+    // The count's number at this control's last change (its creation included).
+    uint64_t revision() const { return m_revision; }
+    // The next number of the process-wide count; panels take theirs from it too. Host thread.
+    static uint64_t nextRevision();
+    // The number given out last.
+    static uint64_t latestRevision();
 
     // TP on this control: "property=value" sets a property; a text without "=" sets the text,
     // unless the class reads it as a command of its own (a list box's "clear"). Returns the event
@@ -51,9 +63,15 @@ public:
     virtual std::string get(std::string_view property) const;
     // Every property with its value, sorted by name, for dumps and the front end.
     virtual std::vector<std::pair<std::string, std::string>> describe() const;
+    // The properties as set, without what a class adds to describe() (a list box's rows).
+    const std::map<std::string, std::string, std::less<>>& properties() const {
+        return m_properties;
+    }
 
 protected:
     void setProperty(std::string_view name, std::string_view value);
+    // Marks a change that setProperty, setEnabled and setShown do not see (a list box's rows).
+    void touch() { m_revision = nextRevision(); }
 
     std::map<std::string, std::string, std::less<>> m_properties;
 
@@ -66,4 +84,5 @@ private:
     int m_height;
     bool m_enabled;
     bool m_shown;
+    uint64_t m_revision;
 };

@@ -1,10 +1,39 @@
 #include "platform/host/host_options.h"
 
+#include <arpa/inet.h>  // for inet_pton
+
+#include <charconv>
 #include <system_error>
 
 const char* const kHostUsage =
     "usage: orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]]\n"
-    "                 [--components DIR[:DIR...]] [--headless]\n";
+    "                 [--components DIR[:DIR...]]\n"
+    "                 [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR]\n"
+    "                              [--no-input]]\n";
+
+bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view host = text.substr(0, colon);
+    const std::string_view portText = text.substr(colon + 1);
+    unsigned value = 0;
+    const auto [end, failure] =
+        std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    if (portText.empty() || failure != std::errc() || end != portText.data() + portText.size() ||
+        value > 65535) {
+        return false;
+    }
+    const bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
+    if (bracketed) host = host.substr(1, host.size() - 2);
+    const std::string candidate(host);
+    unsigned char bytes[16];
+    const bool valid = bracketed ? inet_pton(AF_INET6, candidate.c_str(), bytes) == 1
+                                 : inet_pton(AF_INET, candidate.c_str(), bytes) == 1;
+    if (!valid) return false;
+    address = candidate;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
 
 std::filesystem::path host_options::systemConfigFolder() const {
     if (config.empty()) return {};
@@ -14,10 +43,16 @@ std::filesystem::path host_options::systemConfigFolder() const {
 std::optional<host_options> parseHostOptions(const std::vector<std::string_view>& args,
                                              std::string& error) {
     host_options options;
+    bool served = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
         if (name == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (name == "--no-input") {
+            options.noInput = true;
+            served = true;
             continue;
         }
         std::string* value = nullptr;
@@ -26,6 +61,10 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
         if (name == "--config") value = &options.config;
         if (name == "--system") value = &options.system;
         if (name == "--components") value = &options.components;
+        if (name == "--stylesheet") value = &options.stylesheet;
+        if (name == "--web") value = &options.web;
+        std::string listen;
+        if (name == "--listen") value = &listen;
         if (value == nullptr) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -35,9 +74,22 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
             return std::nullopt;
         }
         *value = std::string(args[++i]);
+        if (name == "--listen") {
+            if (!parseListenAddress(listen, options.listenAddress, options.listenPort)) {
+                error = "--listen takes ADDRESS:PORT (a numeric address), not " + listen;
+                return std::nullopt;
+            }
+            served = true;
+        }
+        if (name == "--stylesheet" || name == "--web") served = true;
     }
     if (options.panels.empty() || options.panel.empty()) {
         error = "--panels and --panel are needed";
+        return std::nullopt;
+    }
+    if (served && options.headless) {
+        error =
+            "--headless serves no page: --listen, --stylesheet, --web and --no-input go without it";
         return std::nullopt;
     }
     if (!options.system.empty() && options.config.empty()) {

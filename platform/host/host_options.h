@@ -1,10 +1,12 @@
 // host_options.h: orvo-host's command line.
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
-//             [--headless]
+//             [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR] [--no-input]]
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it. Without
-// --config the components read QD_ROOT and QD_SYSTEM as the environment gives them.
+// --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
+// --headless the host serves its page on --listen (default 127.0.0.1, any free port).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,16 @@ struct host_options {
     std::string system;
     std::string components;
     bool headless = false;
+    // Where the page is served: an IPv4 address, or an IPv6 one without brackets; port 0 takes
+    // any free port.
+    std::string listenAddress = "127.0.0.1";
+    uint16_t listenPort = 0;
+    // A facility's own stylesheet, served after the page's theme; empty for none.
+    std::string stylesheet;
+    // The folder of the page's own files; empty for the one the build knows.
+    std::string web;
+    // Served without reading standard input: only SIGINT or SIGTERM ends the host.
+    bool noInput = false;
 
     // The system's configuration folder, {config}/{system}/config/system (where instances.xml
     // and the device ini files are); empty without a config folder.
@@ -32,6 +44,10 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
 // The only folder inside root, for a configuration folder given without --system; nullopt, with
 // error, when there is none or more than one.
 std::optional<std::string> onlySystemIn(const std::filesystem::path& root, std::string& error);
+
+// ADDRESS:PORT as --listen takes it ("127.0.0.1:8080", "[::1]:0"): a numeric address and a port
+// from 0 to 65535; false for anything else.
+bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port);
 
 // How orvo-host is called, for its usage message.
 extern const char* const kHostUsage;

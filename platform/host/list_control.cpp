@@ -38,6 +38,7 @@ std::optional<std::string> list_control::put(std::string_view text) {
         equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
 
     if (name == "add") {
+        rowsChanged();
         if (!m_sorted) {
             m_rows.emplace_back(value);
             return std::nullopt;
@@ -51,6 +52,7 @@ std::optional<std::string> list_control::put(std::string_view text) {
         return std::nullopt;
     }
     if (name == "clear") {
+        rowsChanged();
         m_rows.clear();
         m_selected = -1;
         return std::nullopt;
@@ -76,6 +78,7 @@ std::optional<std::string> list_control::put(std::string_view text) {
     if (name.substr(0, 11) == "replace.id.") {
         const std::optional<int> row = rowNumber(name.substr(11));
         if (row && *row >= 0 && *row < static_cast<int>(m_rows.size())) {
+            rowsChanged();
             m_rows[*row] = value;
             if (m_sorted) sortRows();
         }
@@ -122,6 +125,7 @@ std::vector<std::pair<std::string, std::string>> list_control::describe() const 
 std::optional<std::string> list_control::pick(int row) {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return std::nullopt;
     m_selected = row;
+    touch();
     return selectionEvent();
 }
 
@@ -129,6 +133,7 @@ std::optional<std::string> list_control::select(int row) {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) row = -1;
     const bool moved = row != m_selected;
     m_selected = row;
+    if (moved) touch();
     if (!moved || row < 0) return std::nullopt;
     return selectionEvent();
 }
@@ -151,6 +156,7 @@ void list_control::removeIf(std::string_view text,
 
 void list_control::removeAt(int row) {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
+    rowsChanged();
     m_rows.erase(m_rows.begin() + row);
     if (m_selected == row) {
         m_selected = -1;
@@ -160,6 +166,7 @@ void list_control::removeAt(int row) {
 }
 
 void list_control::sortRows() {
+    rowsChanged();
     std::vector<size_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -173,6 +180,11 @@ void list_control::sortRows() {
     }
     m_rows = std::move(sorted);
     m_selected = selected;
+}
+
+void list_control::rowsChanged() {
+    touch();
+    m_rowsRevision = revision();
 }
 
 std::string list_control::selectionEvent() const {

@@ -34,6 +34,9 @@ public:
     const std::vector<std::string>& rows() const { return m_rows; }
     int selectedRow() const { return m_selected; }
     bool isSorted() const { return m_sorted; }
+    // The revision of the last change to the rows themselves; a change of the selection alone
+    // moves revision() but not this, so a front end sends thousands of rows only when they change.
+    uint64_t rowsRevision() const { return m_rowsRevision; }
 
     // The operator picks row: it becomes the selection and gives its event even when it was
     // selected already; nullopt for a row outside the list.
@@ -48,8 +51,10 @@ private:
     void removeAt(int row);
     void sortRows();
     std::string selectionEvent() const;
+    void rowsChanged();
 
     std::vector<std::string> m_rows;
     int m_selected = -1;
     bool m_sorted = false;
+    uint64_t m_rowsRevision = revision();
 };

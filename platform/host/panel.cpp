@@ -3,12 +3,23 @@
 #include <utility>
 
 panel::panel(std::string id, std::string file, std::vector<wire_description> wires)
-    : m_id(std::move(id)), m_file(std::move(file)), m_wires(std::move(wires)) {}
+    : m_id(std::move(id)),
+      m_file(std::move(file)),
+      m_serial(control::nextRevision()),
+      m_revision(m_serial),
+      m_wires(std::move(wires)) {}
+
+void panel::setSize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    m_revision = control::nextRevision();
+}
 
 void panel::setPopup(int x, int y) {
     m_isPopup = true;
     m_popupX = x;
     m_popupY = y;
+    m_revision = control::nextRevision();
 }
 
 bool panel::add(std::unique_ptr<control> item) {

@@ -1,8 +1,11 @@
 // panel.h: one panel a component (or the main view) has loaded from a panel file: its controls
 // in file order, its wires and the marks its wires remember. Panels are numbered per owner:
-// a component's own panel is "1", its popups "2" and up. Host thread only.
+// a component's own panel is "1", its popups "2" and up. Each panel takes a serial number from
+// the controls' revision count when it is made, so a front end tells a panel loaded anew from the
+// one it replaced. Host thread only.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +23,15 @@ public:
 
     const std::string& id() const { return m_id; }
     const std::string& file() const { return m_file; }
+    // Unique in the process, and never below the revision of any control made before it.
+    uint64_t serial() const { return m_serial; }
+    // The revision of its last change of size or popup place (its creation included).
+    uint64_t revision() const { return m_revision; }
+
+    // The size its file gives (0 when the file gives none).
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void setSize(int width, int height);
 
     // Popups (PP) remember where they were put.
     bool isPopup() const { return m_isPopup; }
@@ -46,6 +58,10 @@ public:
 private:
     std::string m_id;
     std::string m_file;
+    uint64_t m_serial;
+    uint64_t m_revision;
+    int m_width = 0;
+    int m_height = 0;
     bool m_isPopup = false;
     int m_popupX = 0;
     int m_popupY = 0;

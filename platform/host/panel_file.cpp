@@ -174,6 +174,7 @@ panel_file panel_file::parse(std::string_view xml) {
         !read.number(root, "height", file.m_height, "panel")) {
         return file;
     }
+    file.m_description = root.attribute("description").value();
     std::set<std::string, std::less<>> ids;
     for (const pugi::xml_node& node : root.children()) {
         if (node.type() != pugi::node_element) continue;

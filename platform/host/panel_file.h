@@ -57,6 +57,8 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // The panel's description attribute: one line for the panel list of the front end.
+    const std::string& description() const { return m_description; }
     const std::vector<control_description>& controls() const { return m_controls; }
     const std::vector<wire_description>& wires() const { return m_wires; }
 
@@ -64,6 +66,7 @@ private:
     std::string m_error;
     int m_width = 0;
     int m_height = 0;
+    std::string m_description;
     std::vector<control_description> m_controls;
     std::vector<wire_description> m_wires;
 };

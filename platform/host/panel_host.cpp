@@ -180,9 +180,20 @@ void panel_host::runDueTimers() {
 
 size_t panel_host::componentCount() const { return m_components.size() - 1; }
 
+uint64_t panel_host::addCommandObserver(command_observer observer) {
+    const uint64_t id = m_nextObserver++;
+    m_observers.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void panel_host::removeCommandObserver(uint64_t id) {
+    std::erase_if(m_observers, [id](const auto& entry) { return entry.first == id; });
+}
+
 void panel_host::commandReceived(uint64_t serial, const std::string& text) {
     (void)serial;
     if (m_commandObserver) m_commandObserver(text);
+    for (const auto& [id, observer] : m_observers) observer(text);
 }
 
 void panel_host::postRevertive(uint64_t serial, int device, int index, int info,
@@ -243,6 +254,7 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
     removePanel(owner, panelId);
 
     auto loaded = std::make_unique<panel>(panelId, std::string(name), file.wires());
+    loaded->setSize(file.width(), file.height());
     if (popup) loaded->setPopup(x, y);
     for (const control_description& description : file.controls()) {
         std::unique_ptr<control> item = control::create(description);
@@ -670,28 +682,43 @@ bool panel_host::isLive(const located& where) const {
 
 action_result panel_host::press(std::string_view path, int64_t holdMs) {
     operation scope(*this);
+    const action_result pressed = pressDown(path);
+    if (!pressed.ok) return pressed;
+    if (holdMs > 0) advance(holdMs);
+    // Let go only of a button still there and live: the press may have changed the panel.
+    pressUp(path);
+    return action_result::success();
+}
+
+action_result panel_host::pressDown(std::string_view path) { return buttonEvent(path, true); }
+
+action_result panel_host::pressUp(std::string_view path) { return buttonEvent(path, false); }
+
+action_result panel_host::buttonEvent(std::string_view path, bool isDown) {
+    operation scope(*this);
     std::string reason;
-    std::optional<located> where = locate(path, reason);
+    const std::optional<located> where = locate(path, reason);
     if (!where) return action_result::failure(reason);
     const auto* button = dynamic_cast<const button_control*>(where->item);
     if (button == nullptr) return action_result::failure(std::string(path) + " is no button");
     if (!isLive(*where)) {
         return action_result::failure(std::string(path) + " is disabled or hidden");
     }
-    const uint64_t owner = where->owner;
-    const std::string panelId = where->panelId;
-    const std::string controlId = button->id();
-    if (button->reportsPressAndRelease()) {
-        postEvent(owner, panelId, controlId, button_control::kPressed);
-        settle();
+    const std::string key(path);
+    if (isDown) {
+        m_held[key] = where->owner;
+        if (!button->reportsPressAndRelease()) return action_result::success();
+    } else {
+        // Only the button that went down is let go: after a press that replaced the panel, the
+        // path may name a button of another component now.
+        const auto held = m_held.find(key);
+        const bool wasHeld = held != m_held.end() && held->second == where->owner;
+        if (held != m_held.end()) m_held.erase(held);
+        if (!wasHeld) return action_result::success();
     }
-    if (holdMs > 0) advance(holdMs);
-    // Let go only of a button still there and live: the press may have changed the panel.
-    where = locate(path, reason);
-    if (where && where->item->kind() == control_kind::button && isLive(*where)) {
-        postEvent(owner, panelId, controlId, button_control::kReleased);
-        settle();
-    }
+    postEvent(where->owner, where->panelId, button->id(),
+              isDown ? button_control::kPressed : button_control::kReleased);
+    settle();
     return action_result::success();
 }
 
@@ -762,6 +789,28 @@ std::vector<std::string> panel_host::dump() const {
     std::vector<std::string> lines;
     dumpOwner(0, "", lines);
     return lines;
+}
+
+void panel_host::visitView(const std::function<void(const view_panel&)>& visit) const {
+    visitOwner(0, 0, "", "", visit);
+}
+
+void panel_host::visitOwner(uint64_t owner, uint64_t parentPanel, const std::string& parentControl,
+                            const std::string& prefix,
+                            const std::function<void(const view_panel&)>& visit) const {
+    const component_record* record = findComponent(owner);
+    if (record == nullptr) return;
+    for (const auto& [panelId, shown] : record->panels) {
+        const std::string panelPrefix = prefix + (panelId == "1" ? "" : panelId + ":");
+        visit(view_panel{*shown, parentPanel, parentControl, panelPrefix});
+        for (const std::unique_ptr<control>& item : shown->controls()) {
+            const auto* place = dynamic_cast<const component_control*>(item.get());
+            if (place != nullptr && place->child() != 0) {
+                visitOwner(place->child(), shown->serial(), item->id(),
+                           panelPrefix + item->id() + "/", visit);
+            }
+        }
+    }
 }
 
 void panel_host::dumpOwner(uint64_t owner, const std::string& prefix,

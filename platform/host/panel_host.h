@@ -73,16 +73,26 @@ public:
     // When the next timer is due, in host time; nullopt without timers.
     std::optional<int64_t> nextTimerDue() const { return m_timers.nextDue(); }
 
+    using command_observer = std::function<void(const std::string&)>;
     // Called with every command text any component sends, before it is performed.
-    void setCommandObserver(std::function<void(const std::string&)> observer) {
-        m_commandObserver = std::move(observer);
-    }
+    void setCommandObserver(command_observer observer) { m_commandObserver = std::move(observer); }
+    // Further observers beside that one (a front end's command log), called after it in the
+    // order they were added. Returns the number that removes it again.
+    uint64_t addCommandObserver(command_observer observer);
+    void removeCommandObserver(uint64_t id);
 
     // Operator actions and lookups, by control path: ids from the main view's panel down through
     // child component controls joined by '/', a panel other than "1" written "N:id"
     // ("dest2/btnDest", "xy/2:list_dump"). Each settles before it returns.
     // A click on a button (held for holdMs of host time in between press and release).
     action_result press(std::string_view path, int64_t holdMs = 0);
+    // The two halves of a click, for a front end that sees the operator press and let go apart:
+    // pressDown gives button=pressed to a button that reports press and release and nothing to
+    // others; pressUp gives button=released to the button pressDown went down on, and nothing
+    // when none went down there (or it belonged to a component since deleted). Both fail, giving
+    // nothing, for a path that is no button or a button that is disabled or hidden.
+    action_result pressDown(std::string_view path);
+    action_result pressUp(std::string_view path);
     // The operator picks row (from 0) of a list box.
     action_result pick(std::string_view path, int row);
     // The operator enters text on a keyboard control.
@@ -98,6 +108,21 @@ public:
 
     // The number of components alive (for tests and the end of a run).
     size_t componentCount() const;
+
+    // One panel as a front end draws it: where it sits and the prefix of its controls' paths.
+    struct view_panel {
+        const panel& shown;
+        // The serial of the panel that holds the owning component's control, and that control's
+        // id; 0 and empty for the main view's panel.
+        uint64_t parentPanel;
+        std::string parentControl;
+        // What goes before a control id to make its path: "" on the main view's panel,
+        // "dest2/" on a child's first panel, "xy/2:" on its panel 2.
+        std::string pathPrefix;
+    };
+    // Every panel shown, hidden controls included, a panel before the panels of the children
+    // on it, each component's panels in panel order. visit must not change the host.
+    void visitView(const std::function<void(const view_panel&)>& visit) const;
 
 private:
     // component_host hands on what its component sends and what the facility tells it.
@@ -155,10 +180,14 @@ private:
     void fireTimer(uint64_t owner, int id);
 
     // Paths.
+    action_result buttonEvent(std::string_view path, bool isDown);
     std::optional<located> locate(std::string_view path, std::string& reason) const;
     bool isLive(const located& where) const;
     void dumpOwner(uint64_t owner, const std::string& prefix,
                    std::vector<std::string>& lines) const;
+    void visitOwner(uint64_t owner, uint64_t parentPanel, const std::string& parentControl,
+                    const std::string& prefix,
+                    const std::function<void(const view_panel&)>& visit) const;
 
     host_answer performPanelCommand(uint64_t serial, const host_command& command);
     host_answer performControlCommand(uint64_t serial, const host_command& command);
@@ -170,7 +199,11 @@ private:
     component_path m_componentPath;
     work_queue m_queue;
     timer_table m_timers;
-    std::function<void(const std::string&)> m_commandObserver;
+    command_observer m_commandObserver;
+    std::vector<std::pair<uint64_t, command_observer>> m_observers;
+    uint64_t m_nextObserver = 1;
+    // Buttons gone down and not yet let go: path to the owner of the button.
+    std::map<std::string, uint64_t, std::less<>> m_held;
 
     std::map<std::string, std::unique_ptr<component_library>> m_libraries;
     // Serial 0 is the main view: it owns panels but is no component.

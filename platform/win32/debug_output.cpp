@@ -84,6 +84,8 @@ void OutputDebugStringA(const char* text) {
     writeToEnvironmentSink(view);
 }
 
+void writeDebugOutputSink(std::string_view text) { writeToEnvironmentSink(text); }
+
 bool isDebugOutputOn() {
     {
         std::lock_guard<std::mutex> lock(handlerMutex());

@@ -21,6 +21,11 @@ void OutputDebugStringA(const char* text);
 // sink. Writers of costly texts ask first, so nothing is built while the output is off.
 bool isDebugOutputOn();
 
+// Writes text to the ORVO_DEBUG sink, as OutputDebugStringA does while no handler is installed,
+// whatever handler is installed: for a handler that shows the output elsewhere and keeps the
+// sink as well. Any thread.
+void writeDebugOutputSink(std::string_view text);
+
 using debug_output_handler = std::function<void(std::string_view text)>;
 
 // Sends every later OutputDebugStringA text to handler instead of the ORVO_DEBUG sink; an empty

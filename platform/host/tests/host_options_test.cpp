@@ -43,6 +43,36 @@ TEST(HostOptions, RefusesIncompleteCommandLines) {
     }
 }
 
+TEST(HostOptions, ServesThePageWhereListenSays) {
+    std::string error;
+    std::optional<host_options> options = parse({"--panels", "p", "--panel", "x"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->listenAddress, "127.0.0.1");
+    EXPECT_EQ(options->listenPort, 0);
+    options = parse({"--panels", "p", "--panel", "x", "--listen", "[::1]:8080", "--stylesheet",
+                     "site.css", "--web", "page", "--no-input"},
+                    error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->listenAddress, "::1");
+    EXPECT_EQ(options->listenPort, 8080);
+    EXPECT_EQ(options->stylesheet, "site.css");
+    EXPECT_EQ(options->web, "page");
+    EXPECT_TRUE(options->noInput);
+
+    for (const char* bad : {"8080", "localhost:8080", "127.0.0.1:65536", "127.0.0.1:", "::1:80",
+                            "127.0.0.1:-1", "[127.0.0.1]:80"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--listen", bad}, error));
+        EXPECT_EQ(error,
+                  std::string("--listen takes ADDRESS:PORT (a numeric address), not ") + bad);
+    }
+    EXPECT_FALSE(
+        parse({"--panels", "p", "--panel", "x", "--headless", "--listen", "127.0.0.1:1"}, error));
+    EXPECT_EQ(error,
+              "--headless serves no page: --listen, --stylesheet, --web and --no-input go without "
+              "it");
+}
+
 TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolder) {
     const test_folder folder;
     std::string error;

@@ -10,7 +10,8 @@
 namespace {
 
 TEST(PanelFile, ReadsControlsInFileOrderWithTheirProperties) {
-    const panel_file file = panel_file::parse(R"(<panel width="800" height="400">
+    const panel_file file =
+        panel_file::parse(R"(<panel width="800" height="400" description="Studio 1">
   <control id="src1" class="button" x="10" y="20" w="100" h="50" text="CAM|1" source="1"
            press_release="true" enabled="false"/>
   <control id="dest1" class="component" library="crosspoint_button" x="0" y="80" w="120" h="80">
@@ -23,6 +24,7 @@ TEST(PanelFile, ReadsControlsInFileOrderWithTheirProperties) {
 </panel>)");
     ASSERT_TRUE(file.ok()) << file.error();
     EXPECT_EQ(file.width(), 800);
+    EXPECT_EQ(file.description(), "Studio 1");
     EXPECT_EQ(file.height(), 400);
     ASSERT_EQ(file.controls().size(), 4u);
 

@@ -277,6 +277,32 @@ TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
     EXPECT_EQ(clock.now(), 1500);
 }
 
+TEST_F(PanelHost, PressAndReleaseApartLetGoOnlyOfTheButtonThatWentDown) {
+    writePanel("a/p1.orvo_ui",
+               "<panel><control id='b' class='button' press_release='true'/>"
+               "<control id='c' class='button'/></panel>");
+    showMain(testComponent("a", "a", "<param name='send' value=\"PS '1' 'a/p1.orvo_ui'\"/>"));
+    const uint64_t observer = host().addCommandObserver(
+        [this](const std::string& text) { commands.push_back("+" + text); });
+    // Nothing went down: letting go gives nothing.
+    ASSERT_TRUE(host().pressUp("a/b").ok);
+    ASSERT_TRUE(host().pressDown("a/b").ok);
+    ASSERT_TRUE(host().pressDown("a/c").ok);
+    ASSERT_TRUE(host().pressUp("a/b").ok);
+    ASSERT_TRUE(host().pressUp("a/b").ok);
+    ASSERT_TRUE(host().pressUp("a/c").ok);
+    EXPECT_EQ(log("a"), (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "button:1|b|button||pressed",
+                               "button:1|b|button||released", "button:1|c|button||released"}));
+    EXPECT_FALSE(host().pressDown("a/nothing").ok);
+    commands.clear();
+    tell("a", "send=CD '1' 'b'");
+    EXPECT_EQ(host().pressDown("a/b").text, "a/b is disabled or hidden");
+    host().removeCommandObserver(observer);
+    tell("a", "send=CE '1' 'b'");
+    // Both observers hear each command, the one added after the first.
+    EXPECT_EQ(commands, (texts{"CD '1' 'b'", "+CD '1' 'b'", "CE '1' 'b'"}));
+}
+
 TEST_F(PanelHost, ListAndKeyboardEventsReachTheComponentAfterItsCall) {
     writePanel(
         "a/p1.orvo_ui",

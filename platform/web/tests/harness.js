@@ -1,0 +1,101 @@
+// What the browser tests, the screenshots and the benchmark share: starting orvo-host on a
+// facility and panel folder, and Debian's Chromium driven by playwright-core.
+'use strict';
+
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const repo = path.resolve(__dirname, '..', '..', '..');
+
+// The Chromium on PATH (or ORVO_CHROMIUM): users' browsers are not always Debian's.
+function findChromium() {
+  if (process.env.ORVO_CHROMIUM) return process.env.ORVO_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      const found = execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+      if (found) return found;
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+function hostProgram() {
+  if (process.env.ORVO_HOST) return process.env.ORVO_HOST;
+  return path.join(repo, 'build', 'platform', 'host', 'orvo-host');
+}
+
+// The test panels here, or the folder ORVO_PANELS names.
+function panelFolder() {
+  return process.env.ORVO_PANELS || path.join(__dirname, 'panels');
+}
+
+async function launchBrowser() {
+  const executablePath = findChromium();
+  if (!executablePath) throw new Error('no chromium on PATH (apt-get install chromium)');
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  return chromium.launch({
+    executablePath,
+    headless: true,
+    // Chromium refuses to start as root with its sandbox; anyone else keeps it.
+    chromiumSandbox: !isRoot,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// Starts orvo-host serving its page on a free port; resolves once it prints its address.
+function startHost({ panel = 'routing.orvo_ui', panels = panelFolder(),
+  config = path.join(repo, 'demo', 'config'), args = [], env = {} } = {}) {
+  const child = spawn(hostProgram(), ['--config', config, '--panels', panels, '--panel', panel,
+    '--listen', '127.0.0.1:0', ...args], {
+    stdio: ['pipe', 'pipe', 'pipe'],
+    env: { ...process.env, ...env },
+  });
+  let output = '';
+  let errors = '';
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`orvo-host did not start: ${errors}`)), 20000);
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      const found = /orvo-host: open (http:\/\/\S+)/.exec(output);
+      if (found && timer) {
+        clearTimeout(timer);
+        resolve({
+          url: found[1],
+          child,
+          lines: () => output,
+          errors: () => errors,
+          write: (line) => child.stdin.write(`${line}\n`),
+          // SIGTERM: the host stops on its own thread, deleting every component.
+          stop: async () => {
+            if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+            return exited;
+          },
+          exited,
+        });
+      }
+    });
+    exited.then(({ code }) => reject(new Error(`orvo-host ended (${code}): ${errors}`)));
+  });
+}
+
+// Opens the page on the panel view and waits for the host's first picture.
+async function openPage(browser, url, view = '#panel') {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(url + view);
+  await page.evaluate(() => window.orvo.ready);
+  return page;
+}
+
+function control(page, controlPath) {
+  return page.locator(`[data-path="${controlPath}"]`);
+}
+
+module.exports = { repo, findChromium, hostProgram, panelFolder, launchBrowser, startHost, openPage,
+  control, fs };

@@ -1,0 +1,163 @@
+#include "platform/web/web_front_end.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/facility/facility.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/panel_host.h"
+#include "platform/host/work_queue.h"
+#include "platform/web/tests/web_test_client.h"
+#include "platform/win32/debug_output.h"
+#include "testing/test_folder.h"
+
+namespace {
+
+class WebFrontEnd : public ::testing::Test {
+protected:
+    WebFrontEnd() {
+        folder.write("config/instances.xml",
+                     "<instances><instance id='rtr' type='router' device='12'/></instances>");
+        folder.write("config/dev_012.ini", "[Database]\nDatabaseSize_0=8\nDatabaseSize_1=8\n");
+        folder.write("panels/probe/p1.orvo_ui",
+                     "<panel><control id='hold' class='button' press_release='true'/>"
+                     "<control id='label' class='label'/></panel>");
+        folder.write("panels/main.orvo_ui",
+                     "<panel description='The main one'>"
+                     "<control id='go' class='button'/>"
+                     "<control id='probe' class='component' library='orvo_host_test_component'>"
+                     "<param name='send' value=\"PS '1' 'probe/p1.orvo_ui'\"/>"
+                     "<param name='send' value=\"RR 12 1 1\"/></control>"
+                     "<wire from='go' event='button' send='probe' "
+                     "text=\"send=TP 'text=went' '1' 'label'\"/>"
+                     "</panel>");
+        folder.write("panels/broken.orvo_ui", "<panel><control/></panel>");
+        devices = std::make_unique<facility>((folder.path() / "config").string());
+        host = std::make_unique<panel_host>(
+            *devices, clock, panel_root(folder.path() / "panels"),
+            component_path({std::filesystem::path(ORVO_HOST_TEST_COMPONENT).parent_path()}));
+        EXPECT_TRUE(host->showMainPanel("main.orvo_ui"));
+        host->settle();
+        web_server::settings settings;
+        settings.pageFolder = ORVO_WEB_STATIC;
+        settings.panelRoot = folder.path() / "panels";
+        front = std::make_unique<web_front_end>(*host, *devices, settings);
+        std::string error;
+        EXPECT_TRUE(front->start(error)) << error;
+    }
+
+    // Runs the host thread's loop, as orvo-host does, while page does its part on a thread of
+    // its own.
+    void run(const std::function<void(web_test_client&)>& page) {
+        std::atomic<bool> done = false;
+        std::thread client([&] {
+            try {
+                web_test_client socket(front->port(), front->token());
+                page(socket);
+            } catch (const std::exception& failure) {
+                ADD_FAILURE() << failure.what();
+            }
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done && std::chrono::steady_clock::now() < deadline) pump();
+        client.join();
+        // What the server heard last (a page that closed) reaches the host too.
+        for (int i = 0; i < 20; ++i) pump();
+    }
+
+    void pump() {
+        host->settle();
+        front->publish();
+        host->queue().waitFor(std::chrono::milliseconds(5));
+    }
+
+    test_folder folder;
+    host_clock clock{host_clock::kind::virtual_time};
+    std::unique_ptr<facility> devices;
+    std::unique_ptr<panel_host> host;
+    std::unique_ptr<web_front_end> front;
+};
+
+TEST_F(WebFrontEnd, APageGetsTheDevicesThePanelFilesAndThePictureThenEveryChange) {
+    run([](web_test_client& page) {
+        const std::string hello = page.read();
+        EXPECT_EQ(hello.find(R"({"t":"hello","devices":[{"name":"rtr","device":12,)"
+                             R"("type":"router","alt":"","sources":8,"dests":8,"slots":8}])"),
+                  0u)
+            << hello;
+        EXPECT_EQ(page.read(),
+                  R"({"t":"gallery","main":"main.orvo_ui","panels":[)"
+                  R"({"file":"broken.orvo_ui","ok":false,"description":"a control has no id"},)"
+                  R"({"file":"main.orvo_ui","ok":true,"description":"The main one"}]})");
+        EXPECT_EQ(page.read().find(R"({"t":"full","panels":[)"), 0u);
+        page.send(R"({"op":"press","path":"go","id":1})");
+        const std::string update = page.read();
+        EXPECT_NE(update.find(R"("id":"label","k":"label")"), std::string::npos) << update;
+        EXPECT_NE(update.find(R"("p":{"text":"went"})"), std::string::npos) << update;
+        // The answer comes after the update it caused.
+        EXPECT_EQ(page.read(), R"({"t":"result","re":1,"ok":true,"text":""})");
+        page.send(R"({"op":"route","device":12,"source":3,"dest":1,"id":2})");
+        EXPECT_EQ(page.readUntil("result"), R"({"t":"result","re":2,"ok":true,"text":""})");
+        page.send(R"({"op":"query","device":12,"kind":"dest","index":1,"id":3})");
+        EXPECT_EQ(page.readUntil("result"),
+                  R"({"t":"result","re":3,"ok":true,"text":"destination 1: source 3"})");
+    });
+    EXPECT_EQ(devices->routedSource(12, 1), 3);
+}
+
+TEST_F(WebFrontEnd, APressReleaseButtonIsLetGoWhenThePageGoesAway) {
+    run([](web_test_client& page) {
+        page.readUntil(R"("t":"full")");
+        page.send(R"({"op":"up","path":"probe/hold","id":1})");
+        EXPECT_EQ(page.readUntil("result"),
+                  R"({"t":"result","re":1,"ok":false,"text":"probe/hold is not held down"})");
+        page.send(R"({"op":"down","path":"probe/hold","id":2})");
+        EXPECT_EQ(page.readUntil("result"), R"({"t":"result","re":2,"ok":true,"text":""})");
+        page.close();
+    });
+    const action_result log = host->get("probe", "log");
+    ASSERT_TRUE(log.ok);
+    EXPECT_NE(log.text.find("button:1|hold|button||pressed\nbutton:1|hold|button||released"),
+              std::string::npos)
+        << log.text;
+    EXPECT_EQ(log.text.find("released\nbutton:1|hold|button||released"), std::string::npos);
+}
+
+TEST_F(WebFrontEnd, AMalformedMessageIsAnsweredAndAPressOfAControlGoneIsIgnored) {
+    debug_capture capture;
+    run([](web_test_client& page) {
+        page.readUntil(R"("t":"full")");
+        page.send("press go");
+        EXPECT_EQ(page.readUntil(R"("t":"error")"),
+                  R"({"t":"error","text":"the message is no JSON object"})");
+        page.send(R"({"op":"press","path":"gone"})");
+        page.send(R"({"op":"press","path":"probe/nothing","id":5})");
+        EXPECT_EQ(page.readUntil("result"),
+                  R"({"t":"result","re":5,"ok":false,"text":"no control probe/nothing"})");
+        page.send(R"({"op":"log","on":true,"id":6})");
+        page.readUntil("result");
+        page.send(R"({"op":"press","path":"go"})");
+        EXPECT_EQ(page.readUntil(R"("t":"commands")"),
+                  R"({"t":"commands","lines":["TP 'text=went' '1' 'label'"]})");
+    });
+    int malformed = 0;
+    for (const std::string& line : capture.lines()) {
+        if (line.find("web_front_end: page") != std::string::npos) {
+            EXPECT_EQ(line.substr(line.find("sent")),
+                      "sent a malformed message: the message is no JSON object");
+            ++malformed;
+        }
+        EXPECT_EQ(line.find("gone"), std::string::npos) << line;
+    }
+    EXPECT_EQ(malformed, 1);
+}
+
+}  // namespace

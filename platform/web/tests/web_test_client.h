@@ -1,0 +1,76 @@
+// web_test_client.h: what the page's server tests use to talk to it: one HTTP exchange over a
+// plain socket, and a WebSocket client (Boost.Beast, blocking) that says what the page would.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+// Sends request as it is to 127.0.0.1:port and returns everything the server answers until it
+// closes the connection or a second passes.
+inline std::string exchange(unsigned short port, std::string_view request) {
+    namespace net = boost::asio;
+    net::io_context io;
+    net::ip::tcp::socket socket(io);
+    socket.connect({net::ip::make_address("127.0.0.1"), port});
+    net::write(socket, net::buffer(request));
+    boost::system::error_code ignored;
+    socket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    const timeval oneSecond{1, 0};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &oneSecond, sizeof oneSecond);
+    std::string answer;
+    char buffer[4096];
+    while (true) {
+        boost::system::error_code failure;
+        const size_t got = socket.read_some(net::buffer(buffer), failure);
+        answer.append(buffer, got);
+        if (failure) break;
+    }
+    return answer;
+}
+
+// A page's WebSocket: opened with the token and the server's own Origin.
+class web_test_client final {
+public:
+    web_test_client(unsigned short port, const std::string& token) : m_socket(m_io) {
+        namespace net = boost::asio;
+        namespace websocket = boost::beast::websocket;
+        const std::string host = "127.0.0.1:" + std::to_string(port);
+        m_socket.next_layer().connect({net::ip::make_address("127.0.0.1"), port});
+        m_socket.set_option(websocket::stream_base::decorator([host](websocket::request_type& r) {
+            r.set(boost::beast::http::field::origin, "http://" + host);
+        }));
+        m_socket.handshake(host, "/ws?token=" + token);
+        m_socket.read_message_max(64 << 20);
+    }
+
+    void send(const std::string& text) {
+        m_socket.text(true);
+        m_socket.write(boost::asio::buffer(text));
+    }
+
+    // The next message, blocking.
+    std::string read() {
+        boost::beast::flat_buffer buffer;
+        m_socket.read(buffer);
+        return boost::beast::buffers_to_string(buffer.data());
+    }
+
+    // Reads until a message contains text; returns it.
+    std::string readUntil(std::string_view text) {
+        while (true) {
+            std::string message = read();
+            if (message.find(text) != std::string::npos) return message;
+        }
+    }
+
+    void close() { m_socket.close(boost::beast::websocket::close_code::normal); }
+
+private:
+    boost::asio::io_context m_io;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> m_socket;
+};

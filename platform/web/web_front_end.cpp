@@ -1,0 +1,408 @@
+#include "platform/web/web_front_end.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/facility/facility.h"
+#include "platform/host/panel.h"
+#include "platform/host/panel_file.h"
+#include "platform/host/panel_host.h"
+#include "platform/host/work_queue.h"
+#include "platform/web/json_writer.h"
+#include "platform/win32/debug_output.h"
+
+namespace {
+
+constexpr const char* kPanelExtension = ".orvo_ui";
+
+void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
+
+void writeLines(json_writer& out, const std::vector<std::string>& lines) {
+    out.beginArray();
+    for (const std::string& line : lines) out.value(line);
+    out.endArray();
+}
+
+std::string linesMessage(const char* type, const std::vector<std::string>& lines) {
+    json_writer out;
+    out.beginObject().key("t").value(type).key("lines");
+    writeLines(out, lines);
+    out.endObject();
+    return out.take();
+}
+
+}  // namespace
+
+// Debug lines on their way from any thread to the host thread's next publish.
+struct web_front_end::debug_buffer {
+    std::mutex mutex;
+    std::deque<std::string> pending;
+    size_t dropped = 0;
+    std::deque<std::string> backlog;
+    debug_output_handler previous;
+};
+
+web_server::handlers web_front_end::serverHandlers(work_queue& queue,
+                                                   std::shared_ptr<web_front_end*> self,
+                                                   std::shared_ptr<std::atomic<size_t>> queued) {
+    // Each handler hands its work to the host thread, where the front end may be gone by then.
+    const auto later = [&queue, self](auto work) {
+        queue.post([self, work = std::move(work)]() mutable {
+            if (*self != nullptr) work(**self);
+        });
+    };
+    web_server::handlers on;
+    on.opened = [later](uint64_t client) {
+        later([client](web_front_end& front) { front.welcome(client); });
+    };
+    on.closed = [later](uint64_t client) {
+        later([client](web_front_end& front) { front.farewell(client); });
+    };
+    on.drained = [later](uint64_t client) {
+        later([client](web_front_end& front) { front.resync(client); });
+    };
+    on.message = [later, queued](uint64_t client, std::string text) {
+        if (queued->fetch_add(1) >= kMaxQueuedMessages) {
+            --*queued;
+            debugLine("web_front_end: the host is behind; a message of page " +
+                      std::to_string(client) + " was dropped");
+            return;
+        }
+        later([client, text = std::move(text), queued](web_front_end& front) {
+            --*queued;
+            front.perform(client, text);
+        });
+    };
+    return on;
+}
+
+web_front_end::web_front_end(panel_host& host, facility& devices, web_server::settings settings)
+    : m_host(host),
+      m_devices(devices),
+      m_panelRoot(settings.panelRoot),
+      m_listenAddress(settings.address),
+      m_view(host),
+      m_self(std::make_shared<web_front_end*>(this)),
+      m_queued(std::make_shared<std::atomic<size_t>>(0)),
+      m_server(std::move(settings), serverHandlers(host.queue(), m_self, m_queued)),
+      m_debug(std::make_shared<debug_buffer>()) {}
+
+web_front_end::~web_front_end() {
+    m_server.stop();
+    *m_self = nullptr;
+    if (m_debugInstalled) {
+        debug_output_handler previous;
+        {
+            const std::lock_guard<std::mutex> lock(m_debug->mutex);
+            previous = m_debug->previous;
+        }
+        setDebugOutputHandler(std::move(previous));
+    }
+    if (m_observer != 0) m_host.removeCommandObserver(m_observer);
+}
+
+bool web_front_end::start(std::string& error) {
+    if (!m_server.start(error)) return false;
+    work_queue& queue = m_host.queue();
+    const auto buffer = m_debug;
+    const auto handler = [buffer, &queue](std::string_view text) {
+        debug_output_handler previous;
+        {
+            const std::lock_guard<std::mutex> lock(buffer->mutex);
+            previous = buffer->previous;
+        }
+        // Called outside the lock: it may write debug output itself.
+        if (previous) {
+            previous(text);
+        } else {
+            writeDebugOutputSink(text);
+        }
+        std::string line(text.substr(0, kMaxDebugLineBytes));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(buffer->mutex);
+            wake = buffer->pending.empty();
+            if (buffer->pending.size() >= kMaxPendingDebugLines) {
+                buffer->pending.pop_front();
+                ++buffer->dropped;
+            }
+            buffer->pending.push_back(line);
+            buffer->backlog.push_back(std::move(line));
+            if (buffer->backlog.size() > kDebugBacklog) buffer->backlog.pop_front();
+        }
+        // The host thread may be asleep; one wake for a burst is enough.
+        if (wake) queue.post([] {});
+    };
+    {
+        // A line written meanwhile on another thread waits here until previous is known.
+        const std::lock_guard<std::mutex> lock(m_debug->mutex);
+        m_debug->previous = setDebugOutputHandler(handler);
+    }
+    m_debugInstalled = true;
+    return true;
+}
+
+std::string web_front_end::address() const {
+    const bool isIpv6 = m_listenAddress.find(':') != std::string::npos;
+    return "http://" + (isIpv6 ? "[" + m_listenAddress + "]" : m_listenAddress) + ":" +
+           std::to_string(port()) + "/";
+}
+
+void web_front_end::publish() {
+    std::vector<std::string> debugLines;
+    size_t dropped = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_debug->mutex);
+        debugLines.assign(std::make_move_iterator(m_debug->pending.begin()),
+                          std::make_move_iterator(m_debug->pending.end()));
+        m_debug->pending.clear();
+        dropped = std::exchange(m_debug->dropped, 0);
+    }
+    if (m_clients.empty()) {
+        m_commands.clear();
+        return;
+    }
+    // The picture first: a page applies what arrived once a frame, and the change the operator
+    // waits for should not wait a frame behind the debug lines it caused.
+    std::string update = m_view.update();
+    if (!update.empty()) sendToAll(update, false);
+    for (auto& [client, state] : m_clients) {
+        for (std::string& text : state.answers) sendTo(client, std::move(text));
+        state.answers.clear();
+    }
+    if (!m_commands.empty() || m_commandsDropped > 0) {
+        if (m_commandsDropped > 0) {
+            m_commands.push_back("(" + std::to_string(m_commandsDropped) +
+                                 " more command texts not shown)");
+        }
+        sendToAll(linesMessage("commands", m_commands), true);
+        m_commands.clear();
+        m_commandsDropped = 0;
+    }
+    if (dropped > 0) {
+        debugLines.insert(debugLines.begin(),
+                          "(" + std::to_string(dropped) + " debug lines dropped)");
+    }
+    if (!debugLines.empty()) sendToAll(linesMessage("debug", debugLines), false);
+}
+
+void web_front_end::welcome(uint64_t client) {
+    // Whoever is here already gets what changed first, so the picture below is where the next
+    // update starts for everyone.
+    publish();
+    m_clients[client];
+    sendTo(client, hello());
+    sendTo(client, gallery());
+    sendTo(client, m_view.full());
+}
+
+void web_front_end::farewell(uint64_t client) {
+    const auto found = m_clients.find(client);
+    if (found == m_clients.end()) return;
+    const std::set<std::string> held = std::move(found->second.held);
+    m_clients.erase(found);
+    for (const std::string& path : held) m_host.pressUp(path);
+    updateCommandObserver();
+}
+
+void web_front_end::resync(uint64_t client) {
+    if (m_clients.count(client) == 0) return;
+    publish();
+    sendTo(client, m_view.full());
+}
+
+void web_front_end::perform(uint64_t client, const std::string& text) {
+    const auto found = m_clients.find(client);
+    if (found == m_clients.end()) return;
+    const web_message_parse parsed = parseWebMessage(text);
+    if (!parsed.message) {
+        debugLine("web_front_end: page " + std::to_string(client) +
+                  " sent a malformed message: " + parsed.error);
+        json_writer out;
+        out.beginObject().key("t").value("error").key("text").value(parsed.error).endObject();
+        found->second.answers.push_back(out.take());
+        return;
+    }
+    perform(found->second, *parsed.message);
+}
+
+void web_front_end::perform(client_state& state, const web_message& message) {
+    const auto reply = [&](const action_result& result) {
+        answer(state, message, result.ok, result.text);
+    };
+    switch (message.operation) {
+        case web_operation::press:
+            reply(m_host.press(message.path));
+            return;
+        case web_operation::down: {
+            const action_result result = m_host.pressDown(message.path);
+            if (result.ok) state.held.insert(message.path);
+            reply(result);
+            return;
+        }
+        case web_operation::up:
+            // Only a button this page holds down is let go.
+            if (state.held.erase(message.path) == 0) {
+                answer(state, message, false, message.path + " is not held down");
+                return;
+            }
+            reply(m_host.pressUp(message.path));
+            return;
+        case web_operation::pick:
+            reply(m_host.pick(message.path, message.row));
+            return;
+        case web_operation::type:
+            reply(m_host.type(message.path, message.text));
+            return;
+        case web_operation::route: {
+            const bool routed = m_devices.route(message.device, message.source, message.dest);
+            m_host.settle();
+            answer(state, message, routed,
+                   routed ? std::string()
+                          : "device " + std::to_string(message.device) + " cannot route source " +
+                                std::to_string(message.source) + " to destination " +
+                                std::to_string(message.dest));
+            return;
+        }
+        case web_operation::slot: {
+            const bool written = m_devices.writeSlot(message.device, message.index, message.text);
+            m_host.settle();
+            answer(state, message, written,
+                   written ? std::string()
+                           : "device " + std::to_string(message.device) + " has no slot " +
+                                 std::to_string(message.index));
+            return;
+        }
+        case web_operation::query:
+            answer(state, message, true, query(message));
+            return;
+        case web_operation::open: {
+            const bool shown = m_host.showMainPanel(message.panel);
+            m_host.settle();
+            answer(state, message, shown,
+                   shown ? std::string()
+                         : "cannot show " + message.panel + " (the debug output says why)");
+            return;
+        }
+        case web_operation::log:
+            state.wantsCommands = message.on;
+            updateCommandObserver();
+            answer(state, message, true, {});
+            return;
+        case web_operation::gallery:
+            state.answers.push_back(gallery());
+            answer(state, message, true, {});
+            return;
+    }
+}
+
+void web_front_end::answer(client_state& state, const web_message& message, bool ok,
+                           const std::string& text) {
+    // Only a message that asked (with an id) is answered: a press of a control that went away
+    // meanwhile is simply ignored.
+    if (!message.id) return;
+    json_writer out;
+    out.beginObject().key("t").value("result").key("re").value(*message.id);
+    out.key("ok").value(ok).key("text").value(text).endObject();
+    state.answers.push_back(out.take());
+}
+
+void web_front_end::updateCommandObserver() {
+    const bool wanted = std::any_of(m_clients.begin(), m_clients.end(),
+                                    [](const auto& entry) { return entry.second.wantsCommands; });
+    if (wanted && m_observer == 0) {
+        m_observer = m_host.addCommandObserver([this](const std::string& text) {
+            if (m_commands.size() < kMaxCommandLines) {
+                m_commands.push_back(text);
+            } else {
+                ++m_commandsDropped;
+            }
+        });
+    } else if (!wanted && m_observer != 0) {
+        m_host.removeCommandObserver(m_observer);
+        m_observer = 0;
+        m_commands.clear();
+        m_commandsDropped = 0;
+    }
+}
+
+void web_front_end::sendTo(uint64_t client, std::string text) {
+    // A page whose outbox overflowed misses this; it is sent the whole picture once drained.
+    m_server.send(client, std::make_shared<const std::string>(std::move(text)));
+}
+
+void web_front_end::sendToAll(const std::string& text, bool onlyCommandLog) {
+    const auto shared = std::make_shared<const std::string>(text);
+    for (const auto& [client, state] : m_clients) {
+        if (!onlyCommandLog || state.wantsCommands) m_server.send(client, shared);
+    }
+}
+
+std::string web_front_end::hello() const {
+    json_writer out;
+    out.beginObject().key("t").value("hello");
+    out.key("devices").beginArray();
+    for (const instance_entry& entry : m_devices.instances()) {
+        const auto alt = entry.attributes.find("alt_id");
+        out.beginObject();
+        out.key("name").value(entry.name).key("device").value(entry.device);
+        out.key("type").value(entry.type);
+        out.key("alt").value(alt == entry.attributes.end() ? std::string() : alt->second);
+        out.key("sources").value(m_devices.databaseSize(entry.device, 0));
+        out.key("dests").value(m_devices.destinationCount(entry.device));
+        out.key("slots").value(m_devices.slotCount(entry.device));
+        out.endObject();
+    }
+    out.endArray();
+    std::vector<std::string> backlog;
+    {
+        const std::lock_guard<std::mutex> lock(m_debug->mutex);
+        backlog.assign(m_debug->backlog.begin(), m_debug->backlog.end());
+    }
+    out.key("debug");
+    writeLines(out, backlog);
+    out.endObject();
+    return out.take();
+}
+
+std::string web_front_end::gallery() const {
+    std::vector<std::string> names;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(m_panelRoot, failure)) {
+        std::error_code ignored;
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ignored) && name.ends_with(kPanelExtension)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::string shown;
+    m_host.visitView([&](const panel_host::view_panel& view) {
+        if (view.parentPanel == 0) shown = view.shown.file();
+    });
+    json_writer out;
+    out.beginObject().key("t").value("gallery").key("main").value(shown);
+    out.key("panels").beginArray();
+    for (const std::string& name : names) {
+        const panel_file file = panel_file::read(m_panelRoot / name);
+        out.beginObject().key("file").value(name).key("ok").value(file.ok());
+        out.key("description").value(file.ok() ? file.description() : file.error());
+        out.endObject();
+    }
+    out.endArray().endObject();
+    return out.take();
+}
+
+std::string web_front_end::query(const web_message& message) const {
+    if (message.kind == "slot") return m_devices.slot(message.device, message.index);
+    const int source = m_devices.routedSource(message.device, message.index);
+    const std::string destName = m_devices.name(message.device, 1, message.index).value_or("");
+    std::string text = "destination " + std::to_string(message.index);
+    if (!destName.empty()) text += " (" + destName + ")";
+    if (source == 0) return text + ": nothing routed";
+    const std::string sourceName = m_devices.name(message.device, 0, source).value_or("");
+    text += ": source " + std::to_string(source);
+    if (!sourceName.empty()) text += " (" + sourceName + ")";
+    return text;
+}

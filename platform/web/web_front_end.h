@@ -1,0 +1,111 @@
+// web_front_end.h: the panel host's page, on the host's side. It runs the page's server
+// (web_server), turns what a page sends into the host's operator actions (the same ones the
+// headless mode performs: a click gives one button=released, a press_release button its press
+// and release) and the facility's own changes, and sends every page the picture of the panels
+// (panel_view), the debug output of the components, and on request every command text.
+//
+// A page that connects gets the list of panel files, the devices and the whole picture, then
+// every update; pages showing the same host stay in step. A page that goes away lets go of the
+// buttons it held down.
+//
+// Threads: constructed, started, published and destroyed on the host thread. The server's
+// thread only posts work into the host's queue; the host thread only queues texts for the server
+// to write, so neither ever waits on the other or on a socket.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/web/panel_view.h"
+#include "platform/web/web_message.h"
+#include "platform/web/web_server.h"
+
+class facility;
+class panel_host;
+class work_queue;
+
+class web_front_end final {
+public:
+    // The most debug lines kept for a page that connects later, and the longest line sent.
+    static constexpr size_t kDebugBacklog = 500;
+    static constexpr size_t kMaxDebugLineBytes = 2000;
+    // Debug lines waiting for the next publish; older ones are dropped first.
+    static constexpr size_t kMaxPendingDebugLines = 2000;
+    // Command texts sent in one publish; more are counted, not sent.
+    static constexpr size_t kMaxCommandLines = 20000;
+    // Messages from the pages waiting in the host's queue; more are dropped with a debug line.
+    static constexpr size_t kMaxQueuedMessages = 4096;
+
+    // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
+    web_front_end(panel_host& host, facility& devices, web_server::settings settings);
+    // Stops the server, then takes back its debug handler and command observer.
+    ~web_front_end();
+    web_front_end(const web_front_end&) = delete;
+    web_front_end& operator=(const web_front_end&) = delete;
+
+    // Starts serving and shows the components' debug output on the pages (it still goes to
+    // the ORVO_DEBUG sink too). False, with error, when the server cannot start.
+    bool start(std::string& error);
+    uint16_t port() const { return m_server.port(); }
+    // This run's token, which the page carries.
+    const std::string& token() const { return m_server.token(); }
+    // The page's address: http://127.0.0.1:PORT/.
+    std::string address() const;
+
+    // Host thread, after the host has settled: sends what changed since the last call to every
+    // page (panel updates, answers to their messages, then command texts and debug lines).
+    void publish();
+
+    // Performs one message of client as it arrives from the server (host thread; public for
+    // tests, which call it without a server). Answers go out with the next publish.
+    void perform(uint64_t client, const std::string& text);
+
+private:
+    struct client_state {
+        bool wantsCommands = false;
+        // Paths of press_release buttons gone down and not yet let go.
+        std::set<std::string> held;
+        std::vector<std::string> answers;
+    };
+    struct debug_buffer;
+
+    static web_server::handlers serverHandlers(work_queue& queue,
+                                               std::shared_ptr<web_front_end*> self,
+                                               std::shared_ptr<std::atomic<size_t>> queued);
+    void welcome(uint64_t client);
+    void farewell(uint64_t client);
+    void resync(uint64_t client);
+    void perform(client_state& state, const web_message& message);
+    void answer(client_state& state, const web_message& message, bool ok, const std::string& text);
+    void updateCommandObserver();
+    void sendTo(uint64_t client, std::string text);
+    void sendToAll(const std::string& text, bool onlyCommandLog);
+    std::string hello() const;
+    std::string gallery() const;
+    std::string query(const web_message& message) const;
+
+    panel_host& m_host;
+    facility& m_devices;
+    std::filesystem::path m_panelRoot;
+    std::string m_listenAddress;
+    panel_view m_view;
+    // What the server's thread posts checks this first: it is emptied when the front end goes,
+    // so work still queued in the host does nothing.
+    std::shared_ptr<web_front_end*> m_self;
+    std::shared_ptr<std::atomic<size_t>> m_queued;
+    web_server m_server;
+    std::map<uint64_t, client_state> m_clients;
+    std::shared_ptr<debug_buffer> m_debug;
+    bool m_debugInstalled = false;
+    uint64_t m_observer = 0;
+    std::vector<std::string> m_commands;
+    size_t m_commandsDropped = 0;
+};

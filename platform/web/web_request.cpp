@@ -1,0 +1,154 @@
+#include "platform/web/web_request.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/host/panel_root.h"
+
+namespace {
+
+constexpr size_t kMaxTargetBytes = 2048;
+constexpr std::string_view kImageExtensions[] = {".png", ".jpg", ".jpeg", ".gif",
+                                                 ".bmp", ".svg", ".webp"};
+
+request_route refuse(int status, std::string reason) {
+    request_route route;
+    route.status = status;
+    route.reason = std::move(reason);
+    return route;
+}
+
+request_route routeTo(request_kind kind, std::string name = {}) {
+    request_route route;
+    route.kind = kind;
+    route.name = std::move(name);
+    return route;
+}
+
+std::string lower(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+bool isImage(std::string_view name) {
+    const std::string lowered = lower(name);
+    return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions),
+                       [&](std::string_view extension) { return lowered.ends_with(extension); });
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A short form of outside text for a debug line.
+std::string shown(std::string_view text) {
+    std::string result;
+    for (const char c : text.substr(0, 120)) {
+        result += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    return result;
+}
+
+}  // namespace
+
+bool percentDecode(std::string_view text, std::string& decoded) {
+    decoded.clear();
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '%') {
+            decoded += text[at];
+            continue;
+        }
+        if (at + 2 >= text.size()) return false;
+        const int high = hexValue(text[at + 1]);
+        const int low = hexValue(text[at + 2]);
+        if (high < 0 || low < 0) return false;
+        decoded += static_cast<char>(high * 16 + low);
+        at += 2;
+    }
+    return decoded.find('\0') == std::string::npos;
+}
+
+std::string queryParameter(std::string_view target, std::string_view name) {
+    const size_t question = target.find('?');
+    if (question == std::string_view::npos) return {};
+    std::string_view query = target.substr(question + 1);
+    while (!query.empty()) {
+        const size_t amp = std::min(query.find('&'), query.size());
+        const std::string_view pair = query.substr(0, amp);
+        const size_t equals = pair.find('=');
+        if (pair.substr(0, equals) == name && equals != std::string_view::npos) {
+            std::string value;
+            return percentDecode(pair.substr(equals + 1), value) ? value : std::string();
+        }
+        query.remove_prefix(std::min(amp + 1, query.size()));
+    }
+    return {};
+}
+
+bool sameSecret(std::string_view a, std::string_view b) {
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    const size_t length = std::max(a.size(), b.size());
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        difference |= static_cast<unsigned char>(x ^ y);
+    }
+    return difference == 0;
+}
+
+std::vector<std::string> hostsFor(std::string_view address, unsigned port) {
+    const bool isIpv6 = address.find(':') != std::string_view::npos;
+    const std::string suffix = ":" + std::to_string(port);
+    std::vector<std::string> hosts = {
+        (isIpv6 ? "[" + std::string(address) + "]" : std::string(address)) + suffix};
+    if (address.starts_with("127.") || address == "::1") hosts.push_back("localhost" + suffix);
+    return hosts;
+}
+
+request_route routeRequest(const request_head& head, const site_rules& rules) {
+    const std::string host = lower(head.host);
+    if (std::find(rules.hosts.begin(), rules.hosts.end(), host) == rules.hosts.end()) {
+        return refuse(403, "Host \"" + shown(head.host) + "\" is not this server");
+    }
+    if (head.method != "GET") return refuse(405, "method " + shown(head.method) + " is not GET");
+    if (head.target.empty() || head.target.front() != '/' || head.target.size() > kMaxTargetBytes) {
+        return refuse(400, "target \"" + shown(head.target) + "\" is not a path");
+    }
+    const std::string_view path = head.target.substr(0, head.target.find('?'));
+    if (path == "/") return routeTo(request_kind::page);
+    if (path == "/theme.css") return routeTo(request_kind::theme);
+    if (path == "/ws") {
+        if (!head.isWebSocketUpgrade) return refuse(400, "/ws takes only a WebSocket upgrade");
+        if (head.origin.empty() || lower(head.origin) != "http://" + host) {
+            return refuse(403, "WebSocket from origin \"" + shown(head.origin) +
+                                   "\", which is not this server's");
+        }
+        if (!sameSecret(queryParameter(head.target, "token"), rules.token)) {
+            return refuse(403, "WebSocket without this run's token");
+        }
+        return routeTo(request_kind::socket);
+    }
+    constexpr std::string_view kStatic = "/static/";
+    if (path.starts_with(kStatic)) {
+        const std::string_view name = path.substr(kStatic.size());
+        if (rules.files.count(name) == 0) return refuse(404, "no file " + shown(path));
+        return routeTo(request_kind::file, std::string(name));
+    }
+    constexpr std::string_view kPixmap = "/pixmap/";
+    if (path.starts_with(kPixmap)) {
+        std::string name;
+        if (!percentDecode(path.substr(kPixmap.size()), name)) {
+            return refuse(400, "target \"" + shown(head.target) + "\" is badly encoded");
+        }
+        if (!staysBelowRoot(name) || !isImage(name)) {
+            return refuse(404, "no image " + shown(name) + " below the panel root");
+        }
+        return routeTo(request_kind::pixmap, std::move(name));
+    }
+    return refuse(404, "no page " + shown(path));
+}

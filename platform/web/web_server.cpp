@@ -1,0 +1,541 @@
+#include "platform/web/web_server.h"
+
+#include <sys/random.h>  // for getrandom
+
+#include <chrono>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "platform/web/page_files.h"
+#include "platform/web/web_message.h"
+#include "platform/web/web_request.h"
+#include "platform/win32/debug_output.h"
+#include "platform/win32/whole_file.h"
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr size_t kMaxHeaderBytes = 8192;
+constexpr auto kRequestTimeout = std::chrono::seconds(15);
+// A page that answers no ping within this long is gone.
+constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
+constexpr const char* kTokenMark = "{{ORVO_TOKEN}}";
+constexpr const char* kSecurityPolicy =
+    "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
+    "base-uri 'none'; form-action 'none'";
+
+void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
+
+std::string randomToken() {
+    unsigned char bytes[16];
+    size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got > 0) filled += static_cast<size_t>(got);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 15];
+    }
+    return token;
+}
+
+std::string peerName(const tcp::socket& socket) {
+    beast::error_code failure;
+    const tcp::endpoint peer = socket.remote_endpoint(failure);
+    if (failure) return "a closed connection";
+    return peer.address().to_string() + ":" + std::to_string(peer.port());
+}
+
+bool isParseError(const beast::error_code& failure) {
+    return &failure.category() == &http::make_error_code(http::error::bad_target).category() &&
+           failure != http::error::end_of_stream;
+}
+
+// The open connections, each with a way to close it. Shared with the connections, so one that
+// goes after the server has stopped still finds it.
+struct connection_registry {
+    std::mutex mutex;
+    std::map<uint64_t, std::function<void()>> closers;
+    uint64_t next = 1;
+};
+
+// One connection's entry while it lives.
+class connection_slot final {
+public:
+    connection_slot(std::shared_ptr<connection_registry> registry, uint64_t id)
+        : m_registry(std::move(registry)), m_id(id) {}
+    ~connection_slot() {
+        if (!m_registry) return;
+        const std::lock_guard<std::mutex> lock(m_registry->mutex);
+        m_registry->closers.erase(m_id);
+    }
+    connection_slot(connection_slot&& other) noexcept
+        : m_registry(std::move(other.m_registry)), m_id(other.m_id) {}
+    connection_slot& operator=(connection_slot&&) = delete;
+    connection_slot(const connection_slot&) = delete;
+    connection_slot& operator=(const connection_slot&) = delete;
+
+    // Called when stop closes every connection.
+    void setCloser(std::function<void()> closer) {
+        const std::lock_guard<std::mutex> lock(m_registry->mutex);
+        m_registry->closers[m_id] = std::move(closer);
+    }
+
+private:
+    std::shared_ptr<connection_registry> m_registry;
+    uint64_t m_id;
+};
+
+class socket_session;
+
+}  // namespace
+
+struct web_server::state {
+    // First, so it goes last: handlers it still holds are destroyed before anything they name.
+    net::io_context io{1};
+    tcp::acceptor acceptor{io};
+    settings config;
+    handlers on;
+    std::string token = randomToken();
+    site_rules rules;
+    page_files files;
+    std::string page;
+    std::string theme;
+    uint16_t port = 0;
+    std::shared_ptr<connection_registry> connections = std::make_shared<connection_registry>();
+    std::thread thread;
+    std::future<void> finished;
+    bool running = false;
+
+    std::mutex clientsMutex;
+    std::map<uint64_t, std::weak_ptr<socket_session>> clients;
+    uint64_t nextClient = 1;
+
+    void accept();
+};
+
+namespace {
+
+class socket_session final : public std::enable_shared_from_this<socket_session> {
+public:
+    socket_session(web_server::state& server, tcp::socket socket, connection_slot slot)
+        : m_server(server), m_socket(std::move(socket)), m_slot(std::move(slot)) {}
+
+    template <class Request>
+    void run(Request request) {
+        m_slot.setCloser([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->close();
+        });
+        m_peer = peerName(m_socket.next_layer().socket());
+        beast::get_lowest_layer(m_socket).expires_never();
+        websocket::stream_base::timeout timeouts =
+            websocket::stream_base::timeout::suggested(beast::role_type::server);
+        timeouts.idle_timeout = kSocketIdleTimeout;
+        m_socket.set_option(timeouts);
+        m_socket.read_message_max(kMaxWebMessageBytes);
+        m_socket.set_option(
+            websocket::stream_base::decorator([](websocket::response_type& response) {
+                response.set(http::field::server, "orvo-host");
+            }));
+        m_socket.async_accept(request, [self = shared_from_this()](beast::error_code failure) {
+            self->accepted(failure);
+        });
+    }
+
+    // Any thread.
+    bool enqueue(std::shared_ptr<const std::string> text) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed || m_stale) return false;
+        if (!m_outbox.empty() && m_outboxBytes + text->size() > web_server::kOutboxBytes) {
+            m_outbox.clear();
+            m_outboxBytes = 0;
+            m_stale = true;
+            return false;
+        }
+        m_outboxBytes += text->size();
+        m_outbox.push_back(std::move(text));
+        if (!m_writing) {
+            m_writing = true;
+            net::post(m_socket.get_executor(), [self = shared_from_this()] { self->writeNext(); });
+        }
+        return true;
+    }
+
+    void close() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_socket).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(m_socket).close();
+    }
+
+private:
+    void accepted(beast::error_code failure) {
+        if (failure) {
+            debugLine("web_server: WebSocket handshake with " + m_peer +
+                      " failed: " + failure.message());
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_server.clientsMutex);
+            m_id = m_server.nextClient++;
+            m_server.clients[m_id] = weak_from_this();
+        }
+        if (m_server.on.opened) m_server.on.opened(m_id);
+        read();
+    }
+
+    void read() {
+        m_socket.async_read(m_buffer,
+                            [self = shared_from_this()](beast::error_code failure, size_t) {
+                                self->received(failure);
+                            });
+    }
+
+    void received(beast::error_code failure) {
+        if (failure) {
+            if (failure == websocket::error::message_too_big) {
+                debugLine("web_server: " + m_peer + " sent a message over " +
+                          std::to_string(kMaxWebMessageBytes) + " bytes; closed");
+            }
+            closed();
+            return;
+        }
+        if (!m_socket.got_text()) {
+            debugLine("web_server: " + m_peer + " sent a binary message; ignored");
+        } else if (m_server.on.message) {
+            m_server.on.message(m_id, beast::buffers_to_string(m_buffer.data()));
+        }
+        m_buffer.consume(m_buffer.size());
+        read();
+    }
+
+    void writeNext() {
+        bool drained = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_closed) return;
+            if (m_outbox.empty()) {
+                m_writing = false;
+                drained = std::exchange(m_stale, false);
+            } else {
+                m_inFlight = m_outbox.front();
+                m_outbox.pop_front();
+                m_outboxBytes -= m_inFlight->size();
+            }
+        }
+        if (drained) {
+            if (m_server.on.drained) m_server.on.drained(m_id);
+            return;
+        }
+        if (!m_inFlight) return;
+        m_socket.text(true);
+        m_socket.async_write(net::buffer(*m_inFlight),
+                             [self = shared_from_this()](beast::error_code failure, size_t) {
+                                 self->m_inFlight.reset();
+                                 if (failure) {
+                                     self->close();
+                                     return;
+                                 }
+                                 self->writeNext();
+                             });
+    }
+
+    void closed() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+            m_outbox.clear();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_server.clientsMutex);
+            m_server.clients.erase(m_id);
+        }
+        if (m_server.on.closed) m_server.on.closed(m_id);
+    }
+
+    web_server::state& m_server;
+    websocket::stream<beast::tcp_stream> m_socket;
+    connection_slot m_slot;
+    beast::flat_buffer m_buffer;
+    std::string m_peer;
+    uint64_t m_id = 0;
+
+    std::mutex m_mutex;
+    std::deque<std::shared_ptr<const std::string>> m_outbox;
+    size_t m_outboxBytes = 0;
+    bool m_writing = false;
+    bool m_stale = false;
+    bool m_closed = false;
+    std::shared_ptr<const std::string> m_inFlight;
+};
+
+class http_session final : public std::enable_shared_from_this<http_session> {
+public:
+    http_session(web_server::state& server, tcp::socket socket, connection_slot slot)
+        : m_server(server),
+          m_peer(peerName(socket)),
+          m_stream(std::move(socket)),
+          m_slot(std::move(slot)) {}
+
+    void start() {
+        m_slot.setCloser([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                beast::error_code ignored;
+                self->m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+                self->m_stream.close();
+            }
+        });
+        read();
+    }
+
+    void read() {
+        m_parser.emplace();
+        m_parser->header_limit(kMaxHeaderBytes);
+        m_parser->body_limit(0);
+        m_stream.expires_after(kRequestTimeout);
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         [self = shared_from_this()](beast::error_code failure, size_t) {
+                             self->received(failure);
+                         });
+    }
+
+private:
+    using response = http::response<http::string_body>;
+
+    void received(beast::error_code failure) {
+        if (failure) {
+            if (isParseError(failure)) {
+                debugLine("web_server: 400 for " + m_peer + ": " + failure.message());
+                answer(http::status::bad_request, "text/plain; charset=utf-8",
+                       "malformed request\n", false);
+            }
+            return;
+        }
+        const auto& request = m_parser->get();
+        const request_head head{
+            std::string_view(request.method_string().data(), request.method_string().size()),
+            std::string_view(request.target().data(), request.target().size()),
+            std::string_view(request[http::field::host].data(), request[http::field::host].size()),
+            std::string_view(request[http::field::origin].data(),
+                             request[http::field::origin].size()),
+            websocket::is_upgrade(request)};
+        const request_route route = routeRequest(head, m_server.rules);
+        const bool keepAlive = request.keep_alive();
+        switch (route.kind) {
+            case request_kind::socket: {
+                auto socket = std::make_shared<socket_session>(m_server, m_stream.release_socket(),
+                                                               std::move(m_slot));
+                socket->run(m_parser->release());
+                return;
+            }
+            case request_kind::page:
+                answer(http::status::ok, "text/html; charset=utf-8", m_server.page, keepAlive);
+                return;
+            case request_kind::theme:
+                answer(http::status::ok, "text/css; charset=utf-8", m_server.theme, keepAlive);
+                return;
+            case request_kind::file: {
+                const page_files::file* file = m_server.files.find(route.name);
+                answer(http::status::ok, file->contentType, file->body, keepAlive);
+                return;
+            }
+            case request_kind::pixmap:
+                answerPixmap(route.name, keepAlive);
+                return;
+            case request_kind::refused:
+                break;
+        }
+        debugLine("web_server: " + std::to_string(route.status) + " for " + m_peer + ": " +
+                  route.reason);
+        answer(static_cast<http::status>(route.status), "text/plain; charset=utf-8",
+               std::string(http::obsolete_reason(static_cast<http::status>(route.status))) + "\n",
+               keepAlive && route.status != 400);
+    }
+
+    void answerPixmap(const std::string& name, bool keepAlive) {
+        const std::filesystem::path path = m_server.config.panelRoot / name;
+        std::error_code ignored;
+        std::string body;
+        if (!std::filesystem::is_regular_file(path, ignored) ||
+            std::filesystem::file_size(path, ignored) > page_files::kMaxFileBytes ||
+            readWholeFile(path.string(), body) != whole_file_read::read) {
+            answer(http::status::not_found, "text/plain; charset=utf-8", "Not Found\n", keepAlive);
+            return;
+        }
+        answer(http::status::ok, page_files::contentType(name), std::move(body), keepAlive);
+    }
+
+    void answer(http::status status, const std::string& type, std::string body, bool keepAlive) {
+        auto message = std::make_shared<response>(status, 11);
+        message->set(http::field::server, "orvo-host");
+        message->set(http::field::content_type, type);
+        message->set(http::field::cache_control, "no-store");
+        message->set("X-Content-Type-Options", "nosniff");
+        message->set("X-Frame-Options", "DENY");
+        message->set("Referrer-Policy", "no-referrer");
+        message->set("Content-Security-Policy", kSecurityPolicy);
+        message->keep_alive(keepAlive);
+        message->body() = std::move(body);
+        message->prepare_payload();
+        http::async_write(m_stream, *message,
+                          [self = shared_from_this(), message](beast::error_code failure, size_t) {
+                              if (failure || !message->keep_alive()) {
+                                  beast::error_code ignored;
+                                  self->m_stream.socket().shutdown(tcp::socket::shutdown_send,
+                                                                   ignored);
+                                  return;
+                              }
+                              self->read();
+                          });
+    }
+
+    web_server::state& m_server;
+    std::string m_peer;
+    beast::tcp_stream m_stream;
+    connection_slot m_slot;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::empty_body>> m_parser;
+};
+
+}  // namespace
+
+void web_server::state::accept() {
+    acceptor.async_accept(
+        net::make_strand(io), [this](beast::error_code failure, tcp::socket socket) {
+            if (failure) {
+                // Closed by stop, or out of descriptors: only the first ends the loop.
+                if (failure == net::error::operation_aborted || !acceptor.is_open()) return;
+                debugLine("web_server: accept failed: " + failure.message());
+                accept();
+                return;
+            }
+            std::optional<uint64_t> id;
+            {
+                const std::lock_guard<std::mutex> lock(connections->mutex);
+                if (connections->closers.size() < kMaxConnections) {
+                    id = connections->next++;
+                    connections->closers[*id] = [] {};
+                }
+            }
+            beast::error_code ignored;
+            if (!id) {
+                debugLine("web_server: more than " + std::to_string(kMaxConnections) +
+                          " connections; " + peerName(socket) + " closed");
+                socket.close(ignored);
+            } else {
+                // Each update is one small write; Nagle's delay would hold it back.
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<http_session>(*this, std::move(socket),
+                                               connection_slot(connections, *id))
+                    ->start();
+            }
+            accept();
+        });
+}
+
+web_server::web_server(settings config, handlers on) : m_state(std::make_shared<state>()) {
+    m_state->config = std::move(config);
+    m_state->on = std::move(on);
+}
+
+web_server::~web_server() { stop(); }
+
+bool web_server::start(std::string& error) {
+    state& s = *m_state;
+    if (!s.files.load(s.config.pageFolder, error)) return false;
+    s.page = s.files.find("index.html")->body;
+    for (size_t at = s.page.find(kTokenMark); at != std::string::npos;
+         at = s.page.find(kTokenMark, at + s.token.size())) {
+        s.page.replace(at, std::string_view(kTokenMark).size(), s.token);
+    }
+    if (s.config.stylesheet.empty()) {
+        const page_files::file* theme = s.files.find("theme.css");
+        if (theme != nullptr) s.theme = theme->body;
+    } else if (readWholeFile(s.config.stylesheet.string(), s.theme) != whole_file_read::read) {
+        error = "cannot read the stylesheet " + s.config.stylesheet.string();
+        return false;
+    }
+
+    beast::error_code failure;
+    const net::ip::address address = net::ip::make_address(s.config.address, failure);
+    if (failure) {
+        error = "cannot listen on " + s.config.address + ": " + failure.message();
+        return false;
+    }
+    const tcp::endpoint endpoint(address, s.config.port);
+    s.acceptor.open(endpoint.protocol(), failure);
+    if (!failure) s.acceptor.set_option(net::socket_base::reuse_address(true), failure);
+    if (!failure) s.acceptor.bind(endpoint, failure);
+    if (!failure) s.acceptor.listen(net::socket_base::max_listen_connections, failure);
+    if (failure) {
+        error = "cannot listen on " + s.config.address + ":" + std::to_string(s.config.port) +
+                ": " + failure.message();
+        return false;
+    }
+    s.port = s.acceptor.local_endpoint().port();
+    s.rules.hosts = hostsFor(s.config.address, s.port);
+    s.rules.token = s.token;
+    s.rules.files = s.files.names();
+
+    s.accept();
+    std::promise<void> done;
+    s.finished = done.get_future();
+    s.thread = std::thread([&s, done = std::move(done)]() mutable {
+        s.io.run();
+        done.set_value();
+    });
+    s.running = true;
+    return true;
+}
+
+void web_server::stop() {
+    state& s = *m_state;
+    if (!s.running) return;
+    s.running = false;
+    net::post(s.io, [&s] {
+        beast::error_code ignored;
+        s.acceptor.close(ignored);
+        std::vector<std::function<void()>> closers;
+        {
+            const std::lock_guard<std::mutex> lock(s.connections->mutex);
+            for (const auto& [id, closer] : s.connections->closers) closers.push_back(closer);
+        }
+        for (const auto& closer : closers) closer();
+    });
+    // Every connection ends once its socket is closed; should one not, it is abandoned after a
+    // moment (its handlers are destroyed unrun).
+    if (s.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) s.io.stop();
+    s.thread.join();
+    s.on = handlers{};
+}
+
+uint16_t web_server::port() const { return m_state->port; }
+
+const std::string& web_server::token() const { return m_state->token; }
+
+bool web_server::send(uint64_t client, std::shared_ptr<const std::string> text) {
+    std::shared_ptr<socket_session> session;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->clientsMutex);
+        const auto found = m_state->clients.find(client);
+        if (found != m_state->clients.end()) session = found->second.lock();
+    }
+    return session && session->enqueue(std::move(text));
+}

@@ -1,0 +1,74 @@
+// web_server.h: the server of the panel host's page: HTTP and WebSocket on one port (Boost.Beast),
+// served by one thread of its own. It answers the requests web_request.h describes, holds one
+// WebSocket per open page, and hands what the pages send to the handlers. It knows nothing of
+// panels: the front end decides what a message does, on the host's thread.
+//
+// What leaves for a page waits in that page's outbox, written one message per frame in the
+// order given. An outbox holds at most kOutboxBytes: a page too slow to take its messages loses
+// those still waiting and gets no more until its outbox has drained, and is then told (drained),
+// so it can be sent the whole picture again. Nothing here ever waits for a socket on the
+// caller's thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class web_server final {
+public:
+    // Every handler runs on the server's thread, must not block or throw, and may call send.
+    struct handlers {
+        // A page's WebSocket is open (it passed the token and origin checks).
+        std::function<void(uint64_t client)> opened;
+        // A text frame from it, at most kMaxWebMessageBytes long; not parsed yet.
+        std::function<void(uint64_t client, std::string text)> message;
+        // It closed, or failed; client names nothing from now on.
+        std::function<void(uint64_t client)> closed;
+        // The outbox that overflowed has been written out: the page wants the whole picture.
+        std::function<void(uint64_t client)> drained;
+    };
+
+    struct settings {
+        std::string address = "127.0.0.1";
+        uint16_t port = 0;
+        // The page's own files (page_files), and the stylesheet served as /theme.css in place
+        // of its theme.css (empty: that one).
+        std::filesystem::path pageFolder;
+        std::filesystem::path stylesheet;
+        // Where /pixmap/ images are found.
+        std::filesystem::path panelRoot;
+    };
+
+    static constexpr size_t kOutboxBytes = 4 << 20;
+    // Open connections at most; more are closed at once.
+    static constexpr size_t kMaxConnections = 64;
+
+    web_server(settings config, handlers on);
+    // Stops the server (see stop).
+    ~web_server();
+    web_server(const web_server&) = delete;
+    web_server& operator=(const web_server&) = delete;
+
+    // Reads the page's files, listens, and starts the server's thread. False, with error, when
+    // the files cannot be read or the address cannot be listened on.
+    bool start(std::string& error);
+    // Closes every connection and joins the server's thread; no handler runs after it returns.
+    void stop();
+
+    // The port listened on (the one chosen when settings asked for 0).
+    uint16_t port() const;
+    // This run's token, which the served page carries and its WebSocket must show.
+    const std::string& token() const;
+
+    // Queues text for client; any thread, never waits on a socket. False when the client is
+    // gone, or its outbox is being drained after an overflow (the text is dropped).
+    bool send(uint64_t client, std::shared_ptr<const std::string> text);
+
+    // The server's insides, defined with it; named here only so its sessions can reach it.
+    struct state;
+
+private:
+    std::shared_ptr<state> m_state;
+};
