@@ -9,6 +9,8 @@ panel::panel(std::string id, std::string file, std::vector<wire_description> wir
       m_revision(m_serial),
       m_wires(std::move(wires)) {}
 
+void panel::markChanged() { m_revision = control::nextRevision(); }
+
 void panel::setSize(int width, int height) {
     m_width = width;
     m_height = height;

@@ -28,6 +28,10 @@ public:
     // The revision of its last change of size or popup place (its creation included).
     uint64_t revision() const { return m_revision; }
 
+    // Counts as a change, so a front end draws it again: a panel taken out of view with PR and
+    // shown again holds nothing new, yet the view must learn it is back.
+    void markChanged();
+
     // The size its file gives (0 when the file gives none).
     int width() const { return m_width; }
     int height() const { return m_height; }

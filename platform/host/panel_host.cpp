@@ -243,6 +243,7 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
             retirePanel(std::move(back));
             return false;
         }
+        back->markChanged();
         record->panels[panelId] = std::move(back);
         return true;
     }
