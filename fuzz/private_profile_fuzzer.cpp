@@ -1,10 +1,11 @@
 // Feeds the ini writer and reader (WritePrivateProfileString, GetPrivateProfileString and
 // GetPrivateProfileInt) a file and one write into it. Input: section, key and value, each ended
 // by a zero byte, then the file's bytes (no third zero byte: the file does not exist). A write
-// that answers true must read back as written, with every other line of the file kept byte for
-// byte; a write that answers false must leave the file as it was.
+// that answers true must read back as Windows reads the value it wrote (blanks at either end
+// trimmed, one pair of surrounding double quotes removed: values are written as given), with every
+// other line of the file kept byte for byte; a write that answers false must leave the file as it
+// was.
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,29 +25,41 @@ const scratch_folder& folder() {
     return *created;
 }
 
-// One line as the writer keeps it: its text and its line end ("\n", "\r\n" or "" at the end).
+// One line as the writer keeps it: its text and its line end ("\r\n", "\n", a "\r" alone, or ""
+// at the end).
 struct file_line {
     std::string text;
     std::string end;
 };
 
+// The line rule of ini_lines.h, written out again here so that a fault in it shows.
 std::vector<file_line> linesOf(std::string_view contents) {
     std::vector<file_line> lines;
     while (!contents.empty()) {
-        const std::size_t newline = contents.find('\n');
-        if (newline == std::string_view::npos) {
+        const std::size_t stop = contents.find_first_of("\r\n");
+        if (stop == std::string_view::npos) {
             lines.push_back({std::string(contents), ""});
             break;
         }
-        file_line line{std::string(contents.substr(0, newline)), "\n"};
-        if (!line.text.empty() && line.text.back() == '\r') {
-            line.text.pop_back();
-            line.end = "\r\n";
-        }
-        lines.push_back(std::move(line));
-        contents.remove_prefix(newline + 1);
+        const bool isCrLf = contents.substr(stop, 2) == "\r\n";
+        const std::size_t endLength = isCrLf ? 2 : 1;
+        lines.push_back(
+            {std::string(contents.substr(0, stop)), std::string(contents.substr(stop, endLength))});
+        contents.remove_prefix(stop + endLength);
     }
     return lines;
+}
+
+// What reading gives back for a value written as given: blanks (space, tab) trimmed at either
+// end, then one pair of double quotes around the whole rest removed.
+std::string readForm(std::string_view value) {
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return "";
+    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
 }
 
 // The default of every read: no written value can hold a line end.
@@ -61,18 +74,20 @@ std::string readValue(const std::string& section, const std::string& key, std::u
     return std::string(buffer.data());
 }
 
-// What GetPrivateProfileInt must make of a value: its leading digits after blanks, held at
-// INT_MAX.
+// What GetPrivateProfileInt must make of a value as read: its leading number after blanks, with
+// an optional sign, kept to 32 bits as on Windows ("-1" is 4294967295).
 unsigned leadingNumber(std::string_view value) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
         value.remove_prefix(1);
-    unsigned long long number = 0;
+    const bool isNegative = !value.empty() && value.front() == '-';
+    if (isNegative || (!value.empty() && value.front() == '+')) value.remove_prefix(1);
+    std::uint64_t number = 0;
     for (const char c : value) {
         if (c < '0' || c > '9') break;
-        number =
-            std::min<unsigned long long>(number * 10 + static_cast<unsigned>(c - '0'), INT_MAX);
+        number = (number * 10 + static_cast<unsigned>(c - '0')) % (std::uint64_t{1} << 32);
     }
-    return static_cast<unsigned>(number);
+    const auto kept = static_cast<std::uint32_t>(number);
+    return isNegative ? 0u - kept : kept;
 }
 
 std::string describe(const std::string& section, const std::string& key, const std::string& value) {
@@ -174,20 +189,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!existsNow) fuzzFailure("a write answered true and left no file: " + what);
 
     std::uint32_t count = 0;
+    const std::string expected = readForm(value);
     const std::string readBack =
         readValue(section, key, value.size() + sizeof kMissing, file, count);
-    if (readBack != value) {
-        fuzzFailure("a written value reads back as \"" + printable(readBack) + "\": " + what);
+    if (readBack != expected) {
+        fuzzFailure("a written value reads back as \"" + printable(readBack) + "\", not \"" +
+                    printable(expected) + "\": " + what);
     }
-    fuzzCheck(count == value.size(), "the count read is not the length of the value");
-    if (!value.empty()) {
-        const std::uint32_t shortSize = static_cast<std::uint32_t>(value.size());
+    fuzzCheck(count == expected.size(), "the count read is not the length of the value");
+    if (!expected.empty()) {
+        const std::uint32_t shortSize = static_cast<std::uint32_t>(expected.size());
         const std::string cut = readValue(section, key, shortSize, file, count);
-        fuzzCheck(cut == value.substr(0, shortSize - 1) && count == shortSize - 1,
+        fuzzCheck(cut == expected.substr(0, shortSize - 1) && count == shortSize - 1,
                   "a short buffer does not get the value cut to its size");
     }
     if (GetPrivateProfileInt(section.c_str(), key.c_str(), -7, file.c_str()) !=
-        leadingNumber(value)) {
+        leadingNumber(expected)) {
         fuzzFailure("GetPrivateProfileInt disagrees with the text read: " + what);
     }
 

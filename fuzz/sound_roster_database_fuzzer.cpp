@@ -1,9 +1,9 @@
-// Feeds the audio listbox's name-database reader (the database class of sound_roster) a device
-// ini and a data file, and one rename. Input: device, database number, index and name, each
-// ended by a zero byte, then the ini's text, a zero byte and the data file's bytes. Every name it
-// hands out must be found again by getIndex; a rename that answers true must read back, from a
-// fresh read of the files, at its index with every other entry as before; one that answers false
-// changes neither the file nor memory.
+// Feeds the name-database reader (platform/namedb's database, which the audio listbox and the
+// facility read names with) a device ini and a data file, and one rename. Input: device, database
+// number, index and name, each ended by a zero byte, then the ini's text, a zero byte and the data
+// file's bytes. Every name it hands out must be found again by getIndex; a rename that answers true
+// must read back, from a fresh read of the files, at its index with every other entry as before;
+// one that answers false changes neither the file nor memory.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>

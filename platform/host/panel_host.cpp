@@ -48,6 +48,9 @@ std::string dumpValue(std::string_view value) {
             text += "''";
         } else if (c == '\n') {
             text += "\\n";
+        } else if (c == '\r') {
+            // A lone CR ends a line too, for the readers of dumps as for ini files.
+            text += "\\r";
         } else {
             text += c;
         }

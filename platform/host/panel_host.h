@@ -103,7 +103,8 @@ public:
     // path as a parent text; answers the component's reply (empty when it gave none).
     action_result tell(std::string_view path, std::string_view text);
     // Every shown control, one line each: its path, its class and its properties as
-    // name='value' (quotes doubled, line feeds written \n), in panel order.
+    // name='value' (quotes doubled, line feeds written \n and carriage returns \r), in panel
+    // order.
     std::vector<std::string> dump() const;
 
     // The number of components alive (for tests and the end of a run).

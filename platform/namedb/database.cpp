@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/strings/device_ini.h"
 #include "platform/win32/debug_output.h"
@@ -30,12 +31,11 @@ orvo_string toText(std::string_view text) {
     return orvo_string(text.data(), static_cast<int>(text.size()));
 }
 
-// Takes the next line off contents as the line reader sees it: a line of the profile functions
-// (ini_lines.h), cut at a zero byte and at most kMaxLineLength characters. The rest of an
-// over-long line is passed over rather than read as a line of its own, where it could pose as an
-// entry or a header.
-std::string_view takeLine(std::string_view& contents) {
-    const std::string_view line = takeIniLine(contents).text.substr(0, kMaxLineLength);
+// A line as the line reader sees it: a line of the profile functions (ini_lines.h), cut at a
+// zero byte and at most kMaxLineLength characters. The rest of an over-long line is passed over
+// rather than read as a line of its own, where it could pose as an entry or a header.
+std::string_view readerLine(std::string_view line) {
+    line = line.substr(0, kMaxLineLength);
     return line.substr(0, line.find('\0'));
 }
 
@@ -107,7 +107,15 @@ bool database::writeName(unsigned index, const orvo_string& name) {
     if (index == 0 || m_path.isEmpty()) return false;
     const orvo_string canonicalKey(index, '0', 4);
     const orvo_string value = valueForFile(name);
-    const char* refusal = nullptr;
+    // The section and key the reader took the entry from, so the write replaces that line, which
+    // keeps what comes before its value.
+    const orvo_string section = writeSection();
+    const auto spelled = m_spelledLines.find(index);
+    const orvo_string& key = spelled == m_spelledLines.end() ? canonicalKey : spelled->second.key;
+    const std::size_t valueStart = spelled == m_spelledLines.end()
+                                       ? static_cast<std::size_t>(canonicalKey.length()) + 1
+                                       : spelled->second.valueStart;
+    orvo_string refusal;
     // The reader takes no index or section number above INT_MAX, and ends a name at a zero byte.
     if (index > INT_MAX) {
         refusal = "index above 2147483647";
@@ -115,21 +123,24 @@ bool database::writeName(unsigned index, const orvo_string& name) {
         refusal = "database number above 2147483647";
     } else if (name.str().find('\0') != std::string::npos) {
         refusal = "zero byte in the name";
-    } else if (static_cast<std::size_t>(canonicalKey.length() + 1 + value.length()) >
-               kMaxLineLength) {
+    } else if (valueStart + static_cast<std::size_t>(value.length()) > kMaxLineLength) {
         refusal = "line longer than 259 characters";  // it would read back cut short
+    } else if (std::any_of(m_unreadKeys.begin(), m_unreadKeys.end(),
+                           [&key](const orvo_string& unread) {
+                               return iniNamesEqual(unread.str(), key.str());
+                           })) {
+        refusal = "the ini writer would put it in a line of key " + key +
+                  " that is too long for this reader";
+    } else if (!m_shadowingSection.isEmpty()) {
+        refusal = "the ini writer would put it in [" + m_shadowingSection +
+                  "], which this reader does not read as " + section;
     }
-    if (refusal != nullptr) {
+    if (!refusal.isEmpty()) {
         OutputDebugStringA(("database::writeName - index " + orvo_string(index) +
                             " not written to " + m_path + ": " + refusal + "\n")
                                .c_str());
         return false;
     }
-    // The section and key the reader took the entry from, so the write replaces that line.
-    const orvo_string section =
-        m_section.isEmpty() ? "Database_" + orvo_string(m_number) : m_section;
-    const auto spelled = m_spelledKeys.find(index);
-    const orvo_string& key = spelled == m_spelledKeys.end() ? canonicalKey : spelled->second;
     if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), m_path.c_str())) {
         return false;
     }
@@ -166,19 +177,46 @@ void database::load(const orvo_string& configDirectory) {
     readEntries(contents);
 }
 
+orvo_string database::writeSection() const {
+    return m_section.isEmpty() ? "Database_" + orvo_string(m_number) : m_section;
+}
+
 void database::readEntries(std::string_view contents) {
     bool inWantedSection = false;
+    // Headers the ini writer sees before the wanted section (or in a file without it) that could
+    // be taken for it: the writer puts a rename in the first section that matches without case,
+    // which this reader may not read ("[database_1]", "  [Database_1]").
+    std::vector<std::string_view> earlierHeaders;
     while (!contents.empty()) {
-        const std::string_view line = takeLine(contents);
+        const std::string_view whole = takeIniLine(contents).text;
+        const std::string_view line = readerLine(whole);
+        const bool isWanted =
+            opensSection(line) && leadingNumber(line.substr(kSectionStart.size())) == m_number;
+        if (m_section.isEmpty() && !isWanted) {
+            const std::optional<std::string_view> header = iniSectionName(whole);
+            if (header && iniNamesEqual(header->substr(0, kSectionStart.size() - 1),
+                                        kSectionStart.substr(1))) {
+                earlierHeaders.push_back(*header);
+            }
+        }
         if (opensSection(line)) {
-            inWantedSection = leadingNumber(line.substr(kSectionStart.size())) == m_number;
+            inWantedSection = isWanted;
             if (inWantedSection && m_section.isEmpty()) {
                 m_section = toText(trimIniBlanks(line.substr(1, line.find(']') - 1)));
             }
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!inWantedSection || equals == std::string_view::npos) continue;
+        if (!inWantedSection) continue;
+        if (equals == std::string_view::npos) {
+            // Cut too short for its "=", the line holds no entry for this reader, but the ini
+            // writer, which reads it whole, would write a rename of its key into it.
+            const std::size_t wholeEquals = whole.find('=');
+            if (line.size() != whole.size() && wholeEquals != std::string_view::npos) {
+                m_unreadKeys.push_back(toText(trimIniBlanks(whole.substr(0, wholeEquals))));
+            }
+            continue;
+        }
         const std::string_view key = line.substr(0, equals);
         const std::optional<unsigned> index = leadingNumber(key);
         if (!index || *index == 0) continue;
@@ -188,12 +226,21 @@ void database::readEntries(std::string_view contents) {
         m_names.try_emplace(m_names.end(), *index, toText(iniValue(line.substr(equals + 1))));
         const bool isNew = m_names.size() != known;
         // A rename must replace this very line, so a key written another way than "%04u"
-        // ("12", "012 ") is kept as the file spells it.
+        // ("12", "012 ") is kept as the file spells it, and so is where the value starts
+        // (" 0012 = "), which decides how long the written line gets.
         char canonical[16];
         const int length = std::snprintf(canonical, sizeof canonical, "%04u", *index);
         const std::string_view spelled = trimIniBlanks(key);
-        if (isNew && spelled != std::string_view(canonical, static_cast<std::size_t>(length))) {
-            m_spelledKeys.emplace(*index, toText(spelled));
+        std::size_t valueStart = equals + 1;
+        while (valueStart < whole.size() && isIniBlank(whole[valueStart])) ++valueStart;
+        if (isNew && (spelled != std::string_view(canonical, static_cast<std::size_t>(length)) ||
+                      valueStart != static_cast<std::size_t>(length) + 1)) {
+            m_spelledLines.emplace(*index, spelled_line{toText(spelled), valueStart});
         }
     }
+    const orvo_string section = writeSection();
+    const auto shadowing = std::find_if(
+        earlierHeaders.begin(), earlierHeaders.end(),
+        [&section](std::string_view header) { return iniNamesEqual(header, section.str()); });
+    if (shadowing != earlierHeaders.end()) m_shadowingSection = toText(*shadowing);
 }

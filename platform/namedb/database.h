@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "platform/strings/orvo_string.h"
 
@@ -54,20 +55,35 @@ public:
     // when reading would otherwise change it (a blank at either end, or quotes around it), and
     // then updates memory. False, with nothing changed, for index 0, without a data file, or when
     // the file cannot be written; false with one debug line for what would not read back the
-    // same: an index or database number above INT_MAX, a name with a line end or a zero byte, or
-    // a line longer than a reader takes.
+    // same: an index or database number above INT_MAX, a name with a line end or a zero byte, a
+    // line longer than a reader takes (a replaced line keeps its key and blanks before the value),
+    // a key whose line in the file is too long for this reader to see its "=", or a file where
+    // the ini writer, which matches sections without case, would put the entry in a header this
+    // reader does not take for its section ("[database_1]", "  [Database_1]").
     bool writeName(unsigned index, const orvo_string& name);
 
 private:
     const orvo_string& missingName() const;
     void load(const orvo_string& configDirectory);
     void readEntries(std::string_view contents);
+    // The section a rename goes to: the wanted one as the file spells it, or "Database_<n>".
+    orvo_string writeSection() const;
 
     unsigned m_device;
     unsigned m_number;
     unsigned m_size = 0;
     orvo_string m_path;
     std::map<unsigned, orvo_string> m_names;
-    orvo_string m_section;                          // the wanted section's name as the file has it
-    std::map<unsigned, orvo_string> m_spelledKeys;  // keys the file writes other than "%04u"
+    orvo_string m_section;  // the wanted section's name as the file has it
+    // The line an entry was read from, where it is not "%04u=<value>": its key as the file spells
+    // it, and where its value starts, which a rename keeps.
+    struct spelled_line {
+        orvo_string key;
+        std::size_t valueStart;
+    };
+    std::map<unsigned, spelled_line> m_spelledLines;
+    // Keys of lines in the wanted section whose "=" lies past what this reader reads of them.
+    std::vector<orvo_string> m_unreadKeys;
+    // A header before the wanted section that the ini writer would take for it; empty for none.
+    orvo_string m_shadowingSection;
 };

@@ -1,5 +1,13 @@
 #include "platform/win32/ini_lines.h"
 
+#include <algorithm>
+
+namespace {
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+}  // namespace
+
 bool isIniBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimIniBlanks(std::string_view text) {
@@ -25,6 +33,20 @@ ini_line takeIniLine(std::string_view& contents) {
     const ini_line line{contents.substr(0, lineEnd), contents.substr(lineEnd, endLength)};
     contents.remove_prefix(lineEnd + endLength);
     return line;
+}
+
+bool iniNamesEqual(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
+}
+
+std::optional<std::string_view> iniSectionName(std::string_view line) {
+    const std::string_view trimmed = trimIniBlanks(line);
+    if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+    const std::size_t close = trimmed.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trimIniBlanks(trimmed.substr(1, close - 1));
 }
 
 std::string_view iniValue(std::string_view value) {

@@ -3,6 +3,7 @@
 // file splits into the same lines and a value reads the same whoever reads it.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 // A blank is a space or a tab; nothing else is trimmed.
@@ -21,6 +22,13 @@ struct ini_line {
 // Takes the next line off the front of contents; both views point into contents' bytes. An empty
 // contents gives an empty line without a line end.
 ini_line takeIniLine(std::string_view& contents);
+
+// Section and key names compare without case: ASCII letters only, bytes above 127 as they are.
+bool iniNamesEqual(std::string_view a, std::string_view b);
+
+// The section a line opens as the profile functions read it: after blanks, "[" and the name up to
+// the first "]", blanks around it trimmed ("  [ Net ]x" opens "Net"); nothing for any other line.
+std::optional<std::string_view> iniSectionName(std::string_view line);
 
 // What a key's value reads as: blanks trimmed at either end, then one pair of double quotes
 // around the whole rest removed (so "\" a \"" reads as " a ").

@@ -41,26 +41,14 @@ struct line_meaning {
     std::size_t valueStart = 0;
 };
 
-// ASCII only: ini names are ASCII, and bytes above 127 must compare as they are.
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiLower(x) == asciiLower(y);
-           });
-}
-
 line_meaning meaningOf(std::string_view line) {
     line_meaning meaning;
     const std::string_view trimmed = trimIniBlanks(line);
     if (trimmed.empty() || trimmed.front() == ';') return meaning;
-    if (trimmed.front() == '[') {
-        const std::size_t close = trimmed.find(']');
-        if (close != std::string_view::npos) {
-            meaning.kind = line_kind::section;
-            meaning.name = trimIniBlanks(trimmed.substr(1, close - 1));
-            return meaning;
-        }
+    if (const std::optional<std::string_view> section = iniSectionName(trimmed)) {
+        meaning.kind = line_kind::section;
+        meaning.name = *section;
+        return meaning;
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return meaning;
@@ -109,10 +97,10 @@ std::optional<std::string> findValue(const char* section, const char* key, const
         if (meaning.kind == line_kind::section) {
             // Only the first section of that name counts; a later duplicate is not read.
             if (sectionSeen) return std::nullopt;
-            inSection = equalsIgnoringCase(meaning.name, section);
+            inSection = iniNamesEqual(meaning.name, section);
             sectionSeen = inSection;
         } else if (inSection && meaning.kind == line_kind::key &&
-                   equalsIgnoringCase(meaning.name, key)) {
+                   iniNamesEqual(meaning.name, key)) {
             const std::string_view value = iniValue(meaning.value);
             // A zero byte would end the caller's text early; the count must match what it sees.
             return std::string(value.substr(0, value.find('\0')));
@@ -177,7 +165,7 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
     std::optional<std::size_t> header;
     for (std::size_t i = 0; i < lines.size() && !header; ++i) {
         const line_meaning meaning = meaningOf(lines[i].text);
-        if (meaning.kind == line_kind::section && equalsIgnoringCase(meaning.name, section)) {
+        if (meaning.kind == line_kind::section && iniNamesEqual(meaning.name, section)) {
             header = i;
         }
     }
@@ -192,7 +180,7 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
             const line_meaning meaning = meaningOf(lines[i].text);
             if (meaning.kind == line_kind::section) break;
             if (meaning.kind != line_kind::key) continue;
-            if (equalsIgnoringCase(meaning.name, key)) {
+            if (iniNamesEqual(meaning.name, key)) {
                 // The key keeps its spelling and spacing; only the value changes.
                 lines[i].text.replace(meaning.valueStart, std::string::npos, value);
                 replaced = true;
@@ -202,8 +190,11 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
         }
         if (!replaced) {
             if (insertAt == lines.size()) endLastLine(lines, lineEnd);
+            // A lone CR before an empty line's LF would read as one CR LF, losing that line.
+            const bool joinsNextLine = lineEnd == "\r" && insertAt < lines.size() &&
+                                       lines[insertAt].text.empty() && lines[insertAt].end == "\n";
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                         profile_line{keyLine, lineEnd});
+                         profile_line{keyLine, joinsNextLine ? "\r\n" : lineEnd});
         }
     }
 

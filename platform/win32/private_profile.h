@@ -26,8 +26,9 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
 
 // Sets key=value in section, creating the file, the section (appended at the end) or the key (at
 // the end of the section) as needed, and keeps every other line of the file byte for byte. Added
-// lines end as the file's first line end does, with CR LF in a file that has none; a last line
-// without a line end is ended before a line is added after it. The value is written as given.
+// lines end as the file's first line end does, with CR LF in a file that has none and where a lone
+// CR would join the LF of an empty line after it into one line end; a last line without a line
+// end is ended before a line is added after it. The value is written as given.
 // Returns false, and writes nothing, for a null section, key, value or file name, or when the
 // file or its folder cannot be read or written. Returns false with one debug line for texts that
 // would change the file's structure (a line end anywhere, "=" in the key, "]" in the section) or

@@ -133,6 +133,16 @@ TEST_F(HeadlessSession, DumpsEveryShownControlThenOk) {
               "ok");
 }
 
+// A value's line ends, a lone CR included, must not split a control's line.
+TEST_F(HeadlessSession, DumpWritesLineEndsInsideValuesEscaped) {
+    ASSERT_EQ(session->perform("type a/keys one\rtwo"), "ok");
+    ASSERT_TRUE(host->tell("a", "send=TP 'add=three\r\nfour' '1' 'list'").ok);
+    const std::string dump = session->perform("dump");
+    EXPECT_NE(dump.find("\na/keys keyboard text='one\\rtwo'\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" row.1='three\\r\\nfour'\n"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find('\r'), std::string::npos) << dump;
+}
+
 TEST_F(HeadlessSession, LogsEveryCommandWhileOn) {
     ASSERT_EQ(session->perform("log on"), "ok");
     ASSERT_EQ(host->tell("a", "send=TP 'text=two\nlines' '1' 'list'").ok, true);

@@ -331,4 +331,68 @@ TEST_F(Database, RefusesToWriteWhatTheFileCannotHold) {
     EXPECT_EQ(read("dev_012.db2147483648"), "");
 }
 
+// A rename keeps the key and the blanks before the value of the line it replaces, so those count
+// towards the line limit too.
+TEST_F(Database, TheLineLimitCountsTheWholeLineTheRenameGoesTo) {
+    const std::string key = "12" + std::string(239, ' ') + "= ";  // 243 characters before the value
+    write("dev_012.db0001", "[Database_1]\n" + key + "OLD\n");
+    database names = open(1);
+    ASSERT_EQ(names.getName(12), "OLD");
+    debug_capture capture;
+    EXPECT_FALSE(names.writeName(12, std::string(17, 'x')));
+    EXPECT_EQ(capture.lines(),
+              texts{"database::writeName - index 12 not written to " + configDirectory() +
+                    "\\dev_012.db0001: line longer than 259 characters\n"});
+    EXPECT_EQ(names.getName(12), "OLD");
+    ASSERT_TRUE(names.writeName(12, std::string(16, 'x')));
+    EXPECT_EQ(read("dev_012.db0001"), "[Database_1]\n" + key + std::string(16, 'x') + "\n");
+    expectEntries(open(1), {{12, std::string(16, 'x')}});
+
+    // Its "=" past the limit, the line holds no entry here, yet the ini writer would write into it.
+    write("dev_012.db0001", "[Database_1]\n0012" + std::string(300, ' ') + "=OLD\n");
+    database unread = open(1);
+    ASSERT_EQ(unread.getName(12), "---");
+    capture.clear();
+    EXPECT_FALSE(unread.writeName(12, "NEW"));
+    EXPECT_EQ(capture.lines(),
+              texts{"database::writeName - index 12 not written to " + configDirectory() +
+                    "\\dev_012.db0001: the ini writer would put it in a line of key 0012 that "
+                    "is too long for this reader\n"});
+}
+
+// The ini writer puts a rename in the first section that matches without case; where that is a
+// header this reader does not take, the rename would never read back.
+TEST_F(Database, RefusesARenameThatTheIniWriterWouldPutInAnotherSection) {
+    struct section_case {
+        const char* what;
+        const char* contents;
+        const char* shadowing;  // null: the rename is written and reads back
+    };
+    const section_case cases[] = {
+        {"other case", "[database_1]\n0001=one\n", "database_1"},
+        {"blanks before the header", "  [Database_1]\n0003=old\n", "Database_1"},
+        {"before the reader's own section", "[DATABASE_1]\n[Database_1]\n0001=one\n", "DATABASE_1"},
+        {"after the reader's own section", "[Database_1]\n0001=one\n[database_1]\n", nullptr},
+        {"another database in other case", "[database_2]\n[Database_1]\n0001=one\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("dev_012.db0001", c.contents);
+        database names = open(1);
+        debug_capture capture;
+        if (c.shadowing == nullptr) {
+            ASSERT_TRUE(names.writeName(3, "new"));
+            EXPECT_EQ(open(1).getName(3), "new");
+            continue;
+        }
+        EXPECT_FALSE(names.writeName(3, "new"));
+        EXPECT_EQ(capture.lines(),
+                  texts{"database::writeName - index 3 not written to " + configDirectory() +
+                        "\\dev_012.db0001: the ini writer " + "would put it in [" + c.shadowing +
+                        "], which this reader does not read as Database_1\n"});
+        EXPECT_EQ(read("dev_012.db0001"), c.contents);
+        EXPECT_EQ(names.getName(3), "---");
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/win32/ini_lines.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,29 @@ TEST(IniLines, EveryLineEndEndsALineAndTheBytesComeBack) {
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(joined, c.contents);
     }
+}
+
+TEST(IniLines, SectionNamesAreReadAsTheProfileFunctionsReadThem) {
+    struct section_case {
+        const char* line;
+        const char* name;  // null: the line opens no section
+    };
+    const section_case cases[] = {
+        {"[Net]", "Net"},     {"  [ Net ]  ", "Net"}, {"[Net]x=1", "Net"}, {"[a]b]", "a"},
+        {"[]", ""},           {"[Net", nullptr},      {"Net]", nullptr},   {";[Net]", nullptr},
+        {"k=[Net]", nullptr}, {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<std::string_view> name = iniSectionName(c.line);
+        ASSERT_EQ(name.has_value(), c.name != nullptr);
+        if (name) {
+            EXPECT_EQ(*name, c.name);
+        }
+    }
+    EXPECT_TRUE(iniNamesEqual("Database_1", "dATABASE_1"));
+    EXPECT_FALSE(iniNamesEqual("Database_1", "Database_1 "));
+    EXPECT_FALSE(iniNamesEqual("\xc9", "\xe9"));  // only ASCII letters fold
 }
 
 }  // namespace

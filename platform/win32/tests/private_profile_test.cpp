@@ -171,6 +171,9 @@ const write_case kWriteCases[] = {
     {"writes values as given", "[a]\nx=1\n", "a", "x", " \"q\" ; v ", "[a]\nx= \"q\" ; v \n"},
     {"keeps binary bytes", "\x01\xff\0junk\n[a]\nx=1\n"s, "a", "x", "2",
      "\x01\xff\0junk\n[a]\nx=2\n"s},
+    // A lone CR right before the LF of an empty line would read as one CR LF with it.
+    {"keeps an empty line after a key in a CR file", "[a]\rx=1\n\n[b]\r", "a", "k", "v",
+     "[a]\rx=1\nk=v\r\n\n[b]\r"},
 };
 
 TEST_F(PrivateProfile, WriteChangesOnlyTheLineItMust) {
