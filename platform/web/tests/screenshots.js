@@ -9,7 +9,7 @@ const h = require('./harness');
 const docs = path.join(h.repo, 'docs');
 
 async function routing(browser, host) {
-  const page = await browser.newPage({ viewport: { width: 960, height: 420 } });
+  const page = await browser.newPage({ viewport: { width: 1100, height: 520 } });
   await page.goto(`${host.url}#panel`);
   await page.evaluate(() => window.orvo.ready);
   for (const [source, dest] of [[1, 1], [5, 3], [7, 4]]) {
@@ -31,7 +31,7 @@ async function xy(browser, host) {
   const page = await browser.newPage({ viewport: { width: 1060, height: 730 } });
   await page.goto(`${host.url}#panel`);
   await page.evaluate(() => window.orvo.ready);
-  await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'xy.orvo_ui' }));
+  await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'matrixPanel.orvo_ui' }));
   const sources = h.control(page, 'xy/sources');
   await sources.locator('.row[data-row="4"]').click();
   await h.control(page, 'xy/dests').locator('.row[data-row="2"]').click();
@@ -46,7 +46,7 @@ async function xy(browser, host) {
 }
 
 (async () => {
-  const host = await h.startHost({ panel: 'routing.orvo_ui' });
+  const host = await h.startHost({ panel: 'routing.orvo_ui', panels: path.join(h.repo, 'demo', 'panels') });
   const browser = await h.launchBrowser();
   try {
     await routing(browser, host);
