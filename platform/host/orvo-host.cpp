@@ -22,6 +22,7 @@
 
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
+#include "platform/host/facility_simulation.h"
 #include "platform/host/headless_session.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_options.h"
@@ -202,6 +203,13 @@ int main(int argc, char** argv) {
     if (options->headless) {
         runHeadless(session);
     } else {
+        // Served, the facility's drivers and workstations keep their status slots alive.
+        facility_simulation simulation =
+            readFacilitySimulation(options->systemConfigFolder() / "simulation.xml");
+        if (!simulation.error.empty()) {
+            std::cerr << "orvo-host: no simulation: " << simulation.error << "\n";
+        }
+        host.simulate(std::move(simulation.slots));
         status = runServed(host, devices, clock, session, *options);
     }
     const size_t components = host.componentCount();

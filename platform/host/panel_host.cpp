@@ -60,6 +60,11 @@ std::string dumpValue(std::string_view value) {
 
 }  // namespace
 
+namespace {
+// Owns the timers of the facility's simulation; component serials never reach it.
+constexpr uint64_t kSimulationOwner = UINT64_MAX;
+}  // namespace
+
 struct panel_host::component_record {
     uint64_t serial = 0;
     // Where it sits: the owner of the panel that holds its control.
@@ -620,8 +625,25 @@ std::optional<std::string> panel_host::navigationFile(std::string_view target) c
     return std::nullopt;
 }
 
+void panel_host::simulate(std::vector<simulated_slot> slots) {
+    for (simulated_slot& slot : slots) {
+        if (slot.values.empty()) continue;
+        const int id = static_cast<int>(m_simulated.size());
+        m_simulated.emplace_back(std::move(slot), 0);
+        fireTimer(kSimulationOwner, id);
+        m_timers.start(kSimulationOwner, id, m_simulated.back().first.everyMs, m_clock.now());
+    }
+    settle();
+}
+
 void panel_host::fireTimer(uint64_t owner, int id) {
     operation scope(*this);
+    if (owner == kSimulationOwner) {
+        auto& [slot, next] = m_simulated.at(static_cast<size_t>(id));
+        m_devices.writeSlot(slot.device, slot.index, slot.values[next]);
+        next = (next + 1) % slot.values.size();
+        return;
+    }
     component_record* record = findComponent(owner);
     if (record == nullptr || record->object == nullptr) return;
     call(*record, reinterpret_cast<void*>(static_cast<intptr_t>(id)), kDispatchTimer);

@@ -23,6 +23,7 @@
 #include "platform/facility/facility.h"
 #include "platform/host/command_interpreter.h"
 #include "platform/host/component_path.h"
+#include "platform/host/facility_simulation.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_command.h"
 #include "platform/host/panel_root.h"
@@ -58,6 +59,9 @@ public:
     bool showMainPanel(std::string_view name);
     // Deletes every component (children first) and empties the main view. Queued work is dropped.
     void close();
+    // Writes each simulated slot its values in turn on host time, the first at once, until the
+    // host goes (facility_simulation.h).
+    void simulate(std::vector<simulated_slot> slots);
 
     // The queue other threads hand work to; the host runs it in settle.
     work_queue& queue() { return m_queue; }
@@ -200,6 +204,9 @@ private:
     component_path m_componentPath;
     work_queue m_queue;
     timer_table m_timers;
+    // The slots simulate() keeps writing, with the next value of each; their timers belong to
+    // kSimulationOwner, which no component is.
+    std::vector<std::pair<simulated_slot, size_t>> m_simulated;
     command_observer m_commandObserver;
     std::vector<std::pair<uint64_t, command_observer>> m_observers;
     uint64_t m_nextObserver = 1;

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/facility/facility.h"
+#include "platform/host/facility_simulation.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
 
@@ -590,6 +592,46 @@ TEST_F(PanelHost, DeliversRevertivesAndDatabaseChangesAfterTheCall) {
     devices->route(12, 8, 4);
     host().settle();
     EXPECT_EQ(log("a").back(), "parent:send=IU 12");
+}
+
+TEST_F(PanelHost, TheSimulationWritesEachSlotItsValuesInTurnOnHostTime) {
+    folder.write("config/simulation.xml",
+                 "<simulation><slot device='13' index='3' every_ms='100' values='a|b|'/>"
+                 "</simulation>");
+    const facility_simulation read =
+        readFacilitySimulation(folder.path() / "config/simulation.xml");
+    ASSERT_EQ(read.error, "");
+    showMain("");
+    host().simulate(read.slots);
+    EXPECT_EQ(devices->slot(13, 3), "a");  // at once
+    host().advance(100);
+    EXPECT_EQ(devices->slot(13, 3), "b");
+    host().advance(100);
+    EXPECT_EQ(devices->slot(13, 3), "");  // the workstation has gone quiet
+    host().advance(100);
+    EXPECT_EQ(devices->slot(13, 3), "a");
+}
+
+TEST(FacilitySimulation, RefusesAFileItCannotKeep) {
+    test_folder folder;
+    EXPECT_TRUE(readFacilitySimulation(folder.path() / "none.xml").slots.empty());
+    EXPECT_EQ(readFacilitySimulation(folder.path() / "none.xml").error, "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"not xml", "not XML"},
+        {"<other/>", "the root is not <simulation>"},
+        {"<simulation><slot device='1' index='1' every_ms='5' values='x'/></simulation>",
+         "every_ms (10 or more)"},
+        {"<simulation><slot device='1' index='1' every_ms='50'/></simulation>", "values"},
+        {"<simulation><slot device='x' index='1' every_ms='50' values='a'/></simulation>",
+         "a slot needs"},
+    };
+    for (const auto& [contents, reason] : cases) {
+        SCOPED_TRACE(contents);
+        const facility_simulation read =
+            readFacilitySimulation(folder.write("simulation.xml", contents));
+        EXPECT_TRUE(read.slots.empty());
+        EXPECT_NE(read.error.find(reason), std::string::npos) << read.error;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// facility_simulation.h: what keeps a served facility alive the way its drivers would: a driver
+// that rewrites its status slots, a workstation that reports in and now and then goes quiet.
+// Read from simulation.xml in the system folder:
+//   <simulation>
+//     <slot device="41" index="1" every_ms="2000" values="1|2|3|4|5|6|7|8|||"/>
+//   </simulation>
+// Each slot is written its values in turn, one every every_ms, starting at once; an empty value
+// empties the slot (a workstation that has gone down). Headless runs keep the facility still,
+// so a script decides every change.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct simulated_slot {
+    int device = 0;
+    int index = 0;
+    int everyMs = 0;
+    std::vector<std::string> values;
+};
+
+struct facility_simulation {
+    std::vector<simulated_slot> slots;
+    // Why the file was refused; empty when it was read (or is not there: no slots).
+    std::string error;
+};
+
+// Reads file; a missing file gives no slots and no error. A file that is not XML, has another
+// root, or a slot without a device, an index, an interval of at least 10 ms or values is
+// refused whole.
+facility_simulation readFacilitySimulation(const std::filesystem::path& file);
