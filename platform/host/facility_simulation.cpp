@@ -51,8 +51,8 @@ facility_simulation readFacilitySimulation(const std::filesystem::path& file) {
         const std::optional<int> everyMs = wholeNumber(slot.attribute("every_ms").value());
         if (!device || *device < 1 || !index || *index < 1 || !everyMs ||
             *everyMs < kShortestIntervalMs || !slot.attribute("values")) {
-            simulation.error = file.string() +
-                               ": a slot needs device, index, every_ms (10 or more) and values";
+            simulation.error =
+                file.string() + ": a slot needs device, index, every_ms (10 or more) and values";
             simulation.slots.clear();
             return simulation;
         }
