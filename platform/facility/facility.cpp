@@ -10,8 +10,10 @@
 #include <pugixml.hpp>
 
 #include "platform/namedb/database.h"
+#include "platform/strings/device_ini.h"
 #include "platform/strings/orvo_string.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/ini_lines.h"
 #include "platform/win32/path_mapping.h"
 #include "platform/win32/private_profile.h"
 #include "platform/win32/whole_file.h"
@@ -27,16 +29,10 @@ enum class listen_kind { router, info };
 
 void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
 
-std::string_view trimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Digits only, blanks around them allowed, and within the int range: a sign, a fraction or an
 // overflow is no number.
 std::optional<int> wholeNumber(std::string_view text) {
-    text = trimBlanks(text);
+    text = trimIniBlanks(text);
     int number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || text.front() == '-' || error != std::errc() ||
@@ -113,13 +109,9 @@ struct change {
     std::string text;
 };
 
-std::string deviceFileName(int device) {
-    return "dev_" + orvo_string(device, '0', 3).str() + ".ini";
-}
-
 // The size a DatabaseSize value gives: at most kMaxSize, 0 when missing or not a number.
 int sizeFromText(std::string_view text, const std::string& where) {
-    text = trimBlanks(text);
+    text = trimIniBlanks(text);
     if (text.empty()) return 0;
     if (text.find_first_not_of("0123456789") != std::string_view::npos) {
         debugLine("facility::facility " + where + " is no size: " + std::string(text));
@@ -137,7 +129,7 @@ int sizeFromText(std::string_view text, const std::string& where) {
 // Reads the device's ini and the name databases it gives sizes for. An ini that is missing or
 // cannot be read gives a device without databases and one debug line.
 void loadDevice(device_state& device, int number, const std::string& folder) {
-    const std::string ini = folder + "\\" + deviceFileName(number);
+    const std::string ini = deviceIniPath(orvo_string(folder), number).str();
     std::string contents;
     const whole_file_read outcome = readWholeFile(mapWindowsPath(ini), contents);
     if (outcome != whole_file_read::read) {
@@ -150,7 +142,7 @@ void loadDevice(device_state& device, int number, const std::string& folder) {
         const std::string key = "DatabaseSize_" + std::to_string(n);
         char text[kSizeTextLength];
         GetPrivateProfileString("Database", key.c_str(), "", text, sizeof text, ini.c_str());
-        const int size = sizeFromText(text, deviceFileName(number) + " " + key);
+        const int size = sizeFromText(text, ini + " " + key);
         if (size == 0) continue;
         device.sizes[n] = size;
         largest = std::max(largest, size);

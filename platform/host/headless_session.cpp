@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/facility/facility.h"
+#include "platform/host/one_line.h"
 #include "platform/host/panel_host.h"
 
 namespace {
@@ -54,20 +55,6 @@ std::optional<int> deviceNumber(std::string_view text) {
 }
 
 // One line per answer: line ends inside a value are written as \n.
-std::string oneLine(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
 std::string error(std::string_view reason) { return "error: " + oneLine(reason); }
 
 std::string answer(const action_result& result) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orvo/orvo_host_abi.h"
+#include "orvo/orvo_keywords.h"
 #include "platform/host/button_control.h"
 #include "platform/host/component_control.h"
 #include "platform/host/component_host.h"
@@ -10,6 +11,7 @@
 #include "platform/host/control.h"
 #include "platform/host/keyboard_control.h"
 #include "platform/host/list_control.h"
+#include "platform/host/one_line.h"
 #include "platform/host/panel.h"
 #include "platform/host/panel_file.h"
 #include "platform/win32/debug_output.h"
@@ -41,28 +43,19 @@ struct panel_order {
     }
 };
 
+// Quoted, a quote inside doubled, and on one line.
 std::string dumpValue(std::string_view value) {
     std::string text = "'";
-    for (const char c : value) {
-        if (c == '\'') {
-            text += "''";
-        } else if (c == '\n') {
-            text += "\\n";
-        } else if (c == '\r') {
-            // A lone CR ends a line too, for the readers of dumps as for ini files.
-            text += "\\r";
-        } else {
-            text += c;
-        }
+    for (const char c : oneLine(value)) {
+        text += c;
+        if (c == '\'') text += '\'';
     }
     return text + "'";
 }
 
-}  // namespace
-
-namespace {
 // Owns the timers of the facility's simulation; component serials never reach it.
 constexpr uint64_t kSimulationOwner = UINT64_MAX;
+
 }  // namespace
 
 struct panel_host::component_record {
@@ -536,7 +529,7 @@ std::optional<std::string> panel_host::getText(uint64_t owner, const std::string
     control* item = holder == nullptr ? nullptr : holder->find(controlId);
     if (item == nullptr) return std::nullopt;
     if (auto* place = dynamic_cast<component_control*>(item)) {
-        return parentText(place->child(), "return=" + property);
+        return parentText(place->child(), std::string(kParentReturn) + "=" + property);
     }
     return property + "=" + item->get(property);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "orvo/orvo_keywords.h"
 #include "platform/host/component_control.h"
 #include "platform/host/component_host.h"
 #include "platform/host/control.h"
@@ -13,11 +14,17 @@
 
 namespace {
 
-const std::set<std::string, std::less<>> kPanelVerbs = {"PS", "PP", "PR", "PD", "ES", "NIA", "NA"};
-const std::set<std::string, std::less<>> kControlVerbs = {"TP", "TG", "XI", "CC", "CD",
-                                                          "CE", "CH", "CS", "ET", "HN"};
-const std::set<std::string, std::less<>> kDeviceVerbs = {"SD", "RN", "RI", "RM", "RC", "RR",
-                                                         "RP", "RU", "IR", "IP", "IU", "IW"};
+const std::set<std::string, std::less<>> kPanelVerbs = {
+    kVerbPanelShow,  kVerbPanelPopup,        kVerbPanelRemove, kVerbPanelDestroy,
+    kVerbPanelShown, kVerbNavigateAvailable, kVerbNavigate};
+const std::set<std::string, std::less<>> kControlVerbs = {
+    kVerbTextPut,        kVerbTextGet,       kVerbMatchControlIds, kVerbControlCreate,
+    kVerbControlDisable, kVerbControlEnable, kVerbControlHide,     kVerbControlShow,
+    kVerbTimer,          kVerbHostNotify};
+const std::set<std::string, std::less<>> kDeviceVerbs = {
+    kVerbResolveInstance,  kVerbRouterName,     kVerbRouterIndex,    kVerbRouterModify,
+    kVerbRouterCrosspoint, kVerbRouterRegister, kVerbRouterPoll,     kVerbRouterUnregister,
+    kVerbInfoRegister,     kVerbInfoPoll,       kVerbInfoUnregister, kVerbInfoWrite};
 
 void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
 
@@ -44,15 +51,16 @@ host_answer panel_host::perform(uint64_t serial, const host_command& command) {
     if (kControlVerbs.count(command.verb) != 0) return performControlCommand(serial, command);
     if (kDeviceVerbs.count(command.verb) != 0) return performDeviceCommand(serial, command);
     // AS: the component is being deleted; everything it had goes with it.
-    if (command.verb != "AS") debugLine("panel_host::perform unknown command " + command.verb);
+    if (command.verb != kVerbComponentEnd)
+        debugLine("panel_host::perform unknown command " + command.verb);
     return host_answer::none();
 }
 
 host_answer panel_host::performPanelCommand(uint64_t serial, const host_command& command) {
     const std::string& verb = command.verb;
-    if (verb == "PS")
+    if (verb == kVerbPanelShow)
         return host_answer::success(loadPanel(serial, command.arg(0), command.arg(1), false, 0, 0));
-    if (verb == "PP") {
+    if (verb == kVerbPanelPopup) {
         const int x = command.intArg(2);
         const int y = command.intArg(3);
         if (!command.arg(1).empty()) {
@@ -64,10 +72,11 @@ host_answer panel_host::performPanelCommand(uint64_t serial, const host_command&
         if (shown != nullptr) shown->setPopup(x, y);
         return host_answer::success(shown != nullptr);
     }
-    if (verb == "PR") return host_answer::success(hidePanel(serial, command.arg(0)));
-    if (verb == "PD") return host_answer::success(removePanel(serial, command.arg(0)));
-    if (verb == "NIA") return host_answer::success(navigationFile(command.arg(0)).has_value());
-    if (verb == "NA") {
+    if (verb == kVerbPanelRemove) return host_answer::success(hidePanel(serial, command.arg(0)));
+    if (verb == kVerbPanelDestroy) return host_answer::success(removePanel(serial, command.arg(0)));
+    if (verb == kVerbNavigateAvailable)
+        return host_answer::success(navigationFile(command.arg(0)).has_value());
+    if (verb == kVerbNavigate) {
         // After the current call: the main view's components, the sender among them, go.
         postNavigate(command.arg(0));
         return host_answer::none();
@@ -78,16 +87,16 @@ host_answer panel_host::performPanelCommand(uint64_t serial, const host_command&
 
 host_answer panel_host::performControlCommand(uint64_t serial, const host_command& command) {
     const std::string& verb = command.verb;
-    if (verb == "TP") {
+    if (verb == kVerbTextPut) {
         putText(serial, command.arg(1), command.arg(2), command.arg(0));
         return host_answer::none();
     }
-    if (verb == "TG") {
+    if (verb == kVerbTextGet) {
         std::optional<std::string> answer =
             getText(serial, command.arg(0), command.arg(1), command.arg(2));
         return answer ? host_answer::textAnswer(std::move(*answer)) : host_answer::none();
     }
-    if (verb == "XI") {
+    if (verb == kVerbMatchControlIds) {
         const panel* shown = findPanel(serial, command.arg(0));
         if (shown == nullptr) return host_answer::none();
         std::string ids;
@@ -96,7 +105,7 @@ host_answer panel_host::performControlCommand(uint64_t serial, const host_comman
         }
         return ids.empty() ? host_answer::none() : host_answer::textAnswer(std::move(ids));
     }
-    if (verb == "ET") {
+    if (verb == kVerbTimer) {
         if (command.args.size() >= 2) {
             m_timers.start(serial, command.intArg(0), command.intArg(1), m_clock.now());
         } else {
@@ -104,12 +113,12 @@ host_answer panel_host::performControlCommand(uint64_t serial, const host_comman
         }
         return host_answer::none();
     }
-    if (verb == "HN") {
+    if (verb == kVerbHostNotify) {
         notifyParent(serial, command.arg(0));
         return host_answer::none();
     }
     panel* shown = findPanel(serial, command.arg(0));
-    if (verb == "CC") {
+    if (verb == kVerbControlCreate) {
         control_description description;
         description.id = command.arg(1);
         description.className = command.arg(2);
@@ -145,8 +154,10 @@ host_answer panel_host::performControlCommand(uint64_t serial, const host_comman
                   command.arg(0));
         return host_answer::none();
     }
-    if (verb == "CD" || verb == "CE") item->setEnabled(verb == "CE");
-    if (verb == "CH" || verb == "CS") item->setShown(verb == "CS");
+    if (verb == kVerbControlDisable || verb == kVerbControlEnable)
+        item->setEnabled(verb == kVerbControlEnable);
+    if (verb == kVerbControlHide || verb == kVerbControlShow)
+        item->setShown(verb == kVerbControlShow);
     return host_answer::none();
 }
 
@@ -154,29 +165,30 @@ host_answer panel_host::performDeviceCommand(uint64_t serial, const host_command
     facility_listener* listener = listenerOf(serial);
     const std::string& verb = command.verb;
     const int device = command.intArg(0);
-    if (verb == "SD") {
+    if (verb == kVerbResolveInstance) {
         const std::optional<instance_entry> entry = m_devices.instance(command.arg(0));
         if (!entry) return host_answer::none();
         return host_answer::textAnswer(std::to_string(entry->device) + " " +
                                        std::to_string(entry->offset));
     }
-    if (verb == "RN") {
+    if (verb == kVerbRouterName) {
         std::optional<std::string> name =
             m_devices.name(device, command.intArg(1), command.intArg(2));
         return name ? host_answer::textAnswer(std::move(*name)) : host_answer::none();
     }
-    if (verb == "RI") {
+    if (verb == kVerbRouterIndex) {
         return host_answer::integer(m_devices.indexOf(device, command.intArg(1), command.arg(2)));
     }
     // The trailing flags of RM, RC and IW and RC's extra text change nothing here.
-    if (verb == "RM")
+    if (verb == kVerbRouterModify)
         m_devices.rename(device, command.intArg(1), command.intArg(2), command.arg(3));
-    if (verb == "RC") m_devices.route(device, command.intArg(1), command.intArg(2));
-    if (verb == "IW") m_devices.writeSlot(device, command.intArg(2), command.arg(1));
-    const bool add = command.arg(3) == "ADD";
-    if (verb == "RR")
+    if (verb == kVerbRouterCrosspoint)
+        m_devices.route(device, command.intArg(1), command.intArg(2));
+    if (verb == kVerbInfoWrite) m_devices.writeSlot(device, command.intArg(2), command.arg(1));
+    const bool add = command.arg(3) == kRegisterAdd;
+    if (verb == kVerbRouterRegister)
         m_devices.registerRouter(listener, device, command.intArg(1), command.intArg(2), add);
-    if (verb == "IR") {
+    if (verb == kVerbInfoRegister) {
         const int first = command.intArg(1), last = command.intArg(2);
         m_devices.registerInfo(listener, device, first, last, add);
         // A router reports its routes as its slots too, so a component that registers a router
@@ -186,10 +198,12 @@ host_answer panel_host::performDeviceCommand(uint64_t serial, const host_command
             m_devices.registerRouter(listener, device, first, std::min(last, destinations), add);
         }
     }
-    if (verb == "RP") m_devices.pollRouter(listener, device, command.intArg(1), command.intArg(2));
-    if (verb == "IP") m_devices.pollInfo(listener, device, command.intArg(1), command.intArg(2));
-    if (verb == "RU") m_devices.unregisterRouter(listener, device);
-    if (verb == "IU") {
+    if (verb == kVerbRouterPoll)
+        m_devices.pollRouter(listener, device, command.intArg(1), command.intArg(2));
+    if (verb == kVerbInfoPoll)
+        m_devices.pollInfo(listener, device, command.intArg(1), command.intArg(2));
+    if (verb == kVerbRouterUnregister) m_devices.unregisterRouter(listener, device);
+    if (verb == kVerbInfoUnregister) {
         m_devices.unregisterInfo(listener, device);
         if (m_devices.destinationCount(device) > 0) m_devices.unregisterRouter(listener, device);
     }

@@ -42,7 +42,7 @@ std::string_view readerLine(std::string_view line) {
 // The number text starts with, after blanks; nothing when it starts with no digit (a sign
 // included) or the number is too large for an int, so that every index also fits one.
 std::optional<unsigned> leadingNumber(std::string_view text) {
-    text = text.substr(std::min(text.size(), text.find_first_not_of(" \t")));
+    text = trimIniBlanks(text);  // from_chars stops at the first non-digit anyway
     unsigned number = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
     if (result.ec != std::errc() || number > INT_MAX) return std::nullopt;
