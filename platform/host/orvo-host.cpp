@@ -29,6 +29,7 @@
 #include "platform/host/panel_host.h"
 #include "platform/host/panel_root.h"
 #include "platform/host/work_queue.h"
+#include "platform/host/workstation_navigator.h"
 #include "platform/web/web_front_end.h"
 
 #ifndef ORVO_DEFAULT_COMPONENTS
@@ -193,6 +194,9 @@ int main(int argc, char** argv) {
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));
     headless_session session(host, devices, writeLine);
+    // A program outside the host moves the main view through the comms server (PX).
+    const char* workstation = getenv("QD_WORKSTATION");
+    workstation_navigator navigator(devices, host, workstation ? atoi(workstation) : 0);
     if (!host.showMainPanel(options->panel)) {
         std::cerr << "orvo-host: cannot show panel " << options->panel
                   << " (ORVO_DEBUG=stderr says why)\n";

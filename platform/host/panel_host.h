@@ -57,6 +57,10 @@ public:
     // deleting what it showed before. False, with one debug line, when the file is refused,
     // missing or bad.
     bool showMainPanel(std::string_view name);
+    // Shows target as the main view once the current work is done, as NA does: target below the
+    // panel root, ".orvo_ui" added when it has none; one debug line, and the view stays, when no
+    // such file is there.
+    void navigate(std::string target) { postNavigate(std::move(target)); }
     // Deletes every component (children first) and empties the main view. Queued work is dropped.
     void close();
     // Writes each simulated slot its values in turn on host time, the first at once, until the

@@ -53,6 +53,7 @@ TEST_F(DemoFolder, HoldsTheInstancesTheComponentsName) {
         {"unitState", 40},
         {"ws_status", 41},
         {"myInfodriver", 51},
+        {"workstation_control", 998},
     };
     const facility devices(systemFolder());
     for (const auto& c : cases) {
