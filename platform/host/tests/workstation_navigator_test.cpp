@@ -80,9 +80,7 @@ TEST_F(WorkstationNavigator, OtherSlotsTextsAndPanelsLeaveTheViewWithOneDebugLin
         {kWorkstation, "NA routing", {"workstation_navigator: not a navigation: \"NA routing\""}},
         {kWorkstation, "PX 'routing", {"workstation_navigator: not a navigation: \"PX 'routing\""}},
         {kWorkstation, "PX nowhere", {"panel_host::navigate no panel file for \"nowhere\""}},
-        {kWorkstation,
-         "PX ../outside",
-         {"panel_host::navigate no panel file for \"../outside\""}},
+        {kWorkstation, "PX ../outside", {"panel_host::navigate no panel file for \"../outside\""}},
     };
     workstation_navigator navigator(*devices, *host, kWorkstation);
     for (const auto& c : cases) {
