@@ -9,9 +9,9 @@
 inline constexpr UINT VEKM_FIND_SERVER = 0x07EF;      // broadcast; wParam client window
 inline constexpr UINT VEKM_FIND_SERVER_ALT = 0xC001;  // broadcast, second form
 inline constexpr UINT VEKM_SERVER_IS = 0x07F0;        // server to client; wParam server window
-inline constexpr UINT VEKM_PING = 0xC190;             // wParam 0x5555; a live server answers ...AAAA
-inline constexpr UINT VEKM_CLIENT_STATE = 0x07F2;     // lParam 4 attach in mode 1, 2 detach
-inline constexpr UINT VEKM_ATTACH_IF = 0x0806;        // lParam 4 attach in mode 2
+inline constexpr UINT VEKM_PING = 0xC190;          // wParam 0x5555; a live server answers ...AAAA
+inline constexpr UINT VEKM_CLIENT_STATE = 0x07F2;  // lParam 4 attach in mode 1, 2 detach
+inline constexpr UINT VEKM_ATTACH_IF = 0x0806;     // lParam 4 attach in mode 2
 inline constexpr UINT VEKM_REGISTER = 0xC046;
 inline constexpr UINT VEKM_UNREGISTER = 0xC047;
 
@@ -46,12 +46,12 @@ inline constexpr UINT VEKM_DRAIN_QUEUE = 0x091E;  // posted to itself
 inline constexpr UINT VEKM_REPLY = 0x0BA8;        // the link's reply code
 
 // Requests.
-inline constexpr UINT VEKM_INFO_WRITE = 0x0860;  // wParam device & 0xFFFF, 0x8000 for the flag
-inline constexpr UINT VEKM_NETWORK_STRING = 0x0849;        // wParam device
-inline constexpr UINT VEKM_REGISTER_RANGE = 0x08E2;        // 6-byte record; wParam client window
-inline constexpr UINT VEKM_REGISTER_RANGE_WIDE = 0xC2BF;   // 16-byte record; wParam client window
-inline constexpr UINT VEKM_UNREGISTER_ALL = 0x08E3;        // plain; wParam client window
-inline constexpr UINT VEKM_POLL_DEVICE = 0x07F6;           // plain; wParam device
+inline constexpr UINT VEKM_INFO_WRITE = 0x0860;      // wParam device & 0xFFFF, 0x8000 for the flag
+inline constexpr UINT VEKM_NETWORK_STRING = 0x0849;  // wParam device
+inline constexpr UINT VEKM_REGISTER_RANGE = 0x08E2;  // 6-byte record; wParam client window
+inline constexpr UINT VEKM_REGISTER_RANGE_WIDE = 0xC2BF;  // 16-byte record; wParam client window
+inline constexpr UINT VEKM_UNREGISTER_ALL = 0x08E3;       // plain; wParam client window
+inline constexpr UINT VEKM_POLL_DEVICE = 0x07F6;          // plain; wParam device
 
 inline constexpr WPARAM kInfoWriteFlag = 0x8000;
 inline constexpr uint16_t kRangeUnflagged = 0x8000;  // set in the 6-byte record's device word

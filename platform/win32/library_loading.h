@@ -13,7 +13,8 @@ using FARPROC = void (*)();
 // The name an ordinal is exported under by our libraries: ordinal 2 is the symbol "orvo_ordinal_2".
 #define ORVO_ORDINAL_SYMBOL(n) orvo_ordinal_##n
 // What GetProcAddress takes for an ordinal, as on Windows.
-#define MAKEINTRESOURCEA(n) (reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<uint16_t>(n))))
+#define MAKEINTRESOURCEA(n) \
+    (reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<uint16_t>(n))))
 
 // Loads a library by its Windows name: "name.dll" (any case of ".dll") or a name without an
 // extension is the shared object "name.so". A name without a folder is looked up beside the
