@@ -192,18 +192,9 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     window_record* created = record.get();
     windowState.windows[handleSlot(*handle)] = std::move(record);
 
-    CREATESTRUCTA create{param,
-                         instance,
-                         menu,
-                         parent,
-                         height,
-                         width,
-                         y,
-                         x,
-                         static_cast<long>(style),
-                         windowName,
-                         className,
-                         exStyle};
+    CREATESTRUCTA create{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<long>(style),
+        windowName, className, exStyle};
     const HWND window = toHwnd(*handle);
     if (callProcedure(created, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(window);
@@ -261,7 +252,8 @@ LONG_PTR GetWindowLongPtrA(HWND window, int offset) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (offset < 0 || offset % 8 != 0 || static_cast<std::size_t>(offset / 8) >= record->extra.size()) {
+    if (offset < 0 || offset % 8 != 0 ||
+        static_cast<std::size_t>(offset / 8) >= record->extra.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -274,7 +266,8 @@ LONG_PTR SetWindowLongPtrA(HWND window, int offset, LONG_PTR value) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    if (offset < 0 || offset % 8 != 0 || static_cast<std::size_t>(offset / 8) >= record->extra.size()) {
+    if (offset < 0 || offset % 8 != 0 ||
+        static_cast<std::size_t>(offset / 8) >= record->extra.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -308,7 +301,8 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == HWND_BROADCAST) {
         for (const auto& [slot, record] : state().windows) {
             if (record->isMessageOnly || record->isDestroying) continue;
-            state().queue.push_back(MSG{toHwnd(record->handle), message, wParam, lParam, 0, {0, 0}});
+            state().queue.push_back(
+                MSG{toHwnd(record->handle), message, wParam, lParam, 0, {0, 0}});
         }
         return 1;
     }
@@ -349,7 +343,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
         return 0;
     }
     return takeQueued(message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? 1
-                                                                                            : 0;
+                                                                                             : 0;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {

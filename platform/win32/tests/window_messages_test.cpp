@@ -1,10 +1,10 @@
 #include "platform/win32/window_messages.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/win32/debug_output.h"
 #include "platform/win32/window_handles.h"
@@ -44,10 +44,10 @@ LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case kDestroySelf:
             DestroyWindow(window);
             return IsWindow(window) ? 1 : 2;
-        case kDestroyOther:  // wParam and lParam name two windows: destroys the one that is not this
-            DestroyWindow(reinterpret_cast<HWND>(reinterpret_cast<HWND>(wParam) == window
-                                                     ? static_cast<WPARAM>(lParam)
-                                                     : wParam));
+        case kDestroyOther:  // wParam and lParam name two windows: destroys the one that is not
+                             // this
+            DestroyWindow(reinterpret_cast<HWND>(
+                reinterpret_cast<HWND>(wParam) == window ? static_cast<WPARAM>(lParam) : wParam));
             break;
         case kSendSelf:
             if (wParam > 0) return 1 + SendMessageA(window, kSendSelf, wParam - 1, 0);
@@ -84,8 +84,8 @@ protected:
     }
 
     HWND create(HWND parent, const char* title = "", void* param = nullptr) {
-        HWND window = CreateWindowExA(0, kClass, title, 0, 0, 0, 0, 0, parent, nullptr, nullptr,
-                                      param);
+        HWND window =
+            CreateWindowExA(0, kClass, title, 0, 0, 0, 0, 0, parent, nullptr, nullptr, param);
         m_windows.push_back(window);
         return window;
     }
