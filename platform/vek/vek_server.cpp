@@ -1,0 +1,505 @@
+#include "platform/vek/vek_server.h"
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "client/orvowm32.h"
+#include "client/vek_messages.h"
+#include "platform/host/host_command.h"
+#include "platform/win32/debug_output.h"
+#include "platform/win32/private_profile.h"
+
+namespace {
+
+constexpr const char kLimitsSection[] = "Limits";
+constexpr const char kVerbInfoWrite[] = "IW";
+constexpr const char kVerbNetworkString[] = "NS";
+
+constexpr size_t kShortRangeSize = 6;
+constexpr size_t kWideRangeSize = 16;
+
+void debugLine(const std::string& text) { OutputDebugStringA(("vek_server: " + text).c_str()); }
+
+uint16_t clientKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
+
+// A quoted value with each quote inside doubled, so it cannot end early on the client.
+std::string quoted(const std::string& value) {
+    std::string text = "'";
+    for (const char c : value) {
+        text += c;
+        if (c == '\'') text += '\'';
+    }
+    return text + "'";
+}
+
+// A whole decimal number (a sign only where negative is allowed); nothing for any other text.
+std::optional<int64_t> number(const std::string& text, bool allowNegative) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end || text.empty()) return std::nullopt;
+    if (!allowNegative && (text[0] == '-' || value < 0)) return std::nullopt;
+    return value;
+}
+
+std::optional<int> positive(const std::string& text) {
+    const std::optional<int64_t> value = number(text, false);
+    if (!value || *value < 1 || *value > 0x7FFFFFFF) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+template <typename T>
+T readLittleEndian(const unsigned char* bytes) {
+    T value = 0;
+    for (size_t i = sizeof(T); i > 0; --i) value = static_cast<T>(value << 8 | bytes[i - 1]);
+    return value;
+}
+
+}  // namespace
+
+vek_limits readVekLimits(const std::string& path) {
+    const vek_limits defaults;
+    const auto read = [&](const char* key, int fallback) {
+        return static_cast<int>(GetPrivateProfileInt(kLimitsSection, key, fallback, path.c_str()));
+    };
+    vek_limits limits;
+    limits.maxDatabaseIndex = read("MaxDatabaseIndex", defaults.maxDatabaseIndex);
+    limits.databaseCount = read("DatabaseCount", defaults.databaseCount);
+    limits.maxDevices = read("MaxDevices", defaults.maxDevices);
+    limits.maxSlots = read("MaxSlots", defaults.maxSlots);
+    limits.maxSources = read("MaxSources", defaults.maxSources);
+    limits.maxStringLength = read("MaxString", defaults.maxStringLength);
+    return limits;
+}
+
+// One attached client: its window, and two listeners of the facility, one for slots (IR) and
+// one for crosspoints (RR), since a revertive alone does not say which of the two changed.
+class vek_server::client final {
+public:
+    client(vek_server& server, HWND window, int mode)
+        : m_window(window), m_mode(mode), m_slots(server, *this), m_crosspoints(server, *this) {}
+
+    struct range {
+        int first;
+        int last;
+    };
+
+    class listener final : public facility_listener {
+    public:
+        listener(vek_server& server, client& owner) : m_server(server), m_owner(owner) {}
+        void revertive(int device, int index, int info, const std::string& text) override;
+        void databaseChanged(int device, int database, int index, const std::string&) override;
+
+    private:
+        vek_server& m_server;
+        client& m_owner;
+    };
+
+    HWND m_window;
+    int m_mode;
+    bool m_registered = false;
+    bool m_gone = false;
+    std::map<int, std::vector<range>> m_ranges;
+    listener m_slots;
+    listener m_crosspoints;
+};
+
+// Counts the calls running in the server; records retired meanwhile go when the last ends, so
+// nothing still running holds a freed client.
+class vek_server::scope final {
+public:
+    explicit scope(vek_server& server) : m_server(server) { ++m_server.m_depth; }
+    ~scope() {
+        if (--m_server.m_depth == 0) m_server.m_retired.clear();
+    }
+    scope(const scope&) = delete;
+    scope& operator=(const scope&) = delete;
+
+private:
+    vek_server& m_server;
+};
+
+void vek_server::client::listener::revertive(int device, int index, int info,
+                                             const std::string& text) {
+    if (m_owner.m_gone) return;
+    scope running(m_server);
+    if (this == &m_owner.m_slots) {
+        m_server.sendText(m_owner, "IR " + std::to_string(device) + " " + std::to_string(index) +
+                                       " 0 " + quoted(text));
+    } else {
+        m_server.sendText(m_owner, "RR " + std::to_string(device) + " " + std::to_string(index) +
+                                       " " + std::to_string(info));
+    }
+}
+
+void vek_server::client::listener::databaseChanged(int device, int database, int index,
+                                                   const std::string&) {
+    if (m_owner.m_gone) return;
+    // Both listeners hear it on a router; the crosspoint one tells the client once.
+    const bool hasCrosspoints = m_server.m_devices.destinationCount(device) > 0;
+    if ((this == &m_owner.m_crosspoints) != hasCrosspoints) return;
+    scope running(m_server);
+    m_server.sendText(m_owner, "DC " + std::to_string(device) + " " + std::to_string(index) + " " +
+                                   std::to_string(database));
+}
+
+vek_server::vek_server(facility& devices, vek_limits limits)
+    : m_devices(devices), m_limits(limits) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &vek_server::windowProc;
+    windowClass.cbWndExtra = sizeof(void*);
+    windowClass.lpszClassName = kWindowClass;
+    // A second server in the process shares the class the first registered.
+    if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        debugLine("cannot register the window class: " + std::to_string(GetLastError()));
+        return;
+    }
+    m_window = CreateWindowExA(0, kWindowClass, kWindowTitle, 0, 0, 0, 0, 0, nullptr, nullptr,
+                               nullptr, this);
+    if (m_window == nullptr) {
+        debugLine("cannot create the server window: " + std::to_string(GetLastError()));
+    }
+}
+
+vek_server::~vek_server() {
+    {
+        scope running(*this);
+        std::vector<uint16_t> keys;
+        for (const auto& [key, record] : m_clients) keys.push_back(key);
+        for (const uint16_t key : keys) {
+            const auto found = m_clients.find(key);
+            if (found == m_clients.end()) continue;
+            const HWND window = found->second->m_window;
+            retire(key);
+            SendMessageA(window, VEKM_SERVER_GONE, 0, 0);
+        }
+    }
+    if (m_window != nullptr) {
+        SetWindowLongPtrA(m_window, 0, 0);
+        DestroyWindow(m_window);
+        // Fails, harmlessly, while another server of the process still has its window.
+        UnregisterClassA(kWindowClass, nullptr);
+    }
+}
+
+size_t vek_server::clientCount() const { return m_clients.size(); }
+
+LRESULT vek_server::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return 0;
+    }
+    auto* server = reinterpret_cast<vek_server*>(GetWindowLongPtrA(window, 0));
+    if (server == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    scope running(*server);
+    return server->handle(message, wParam, lParam);
+}
+
+LRESULT vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COPYDATA:
+            return copyData(wParam, lParam);
+        case VEKM_FIND_SERVER:
+        case VEKM_FIND_SERVER_ALT:
+            // wParam is the asking client's window; it records ours while its broadcast runs.
+            SendMessageA(reinterpret_cast<HWND>(wParam), VEKM_SERVER_IS,
+                         reinterpret_cast<WPARAM>(m_window), 0);
+            return 1;
+        case VEKM_PING:
+            return kPingAnswer;
+        case VEKM_CLIENT_STATE:
+            if (lParam == kClientStateAttach) {
+                attach(wParam, 1);
+            } else if (lParam == kClientStateDetach) {
+                detach(wParam);
+            } else {
+                debugLine("client state " + std::to_string(lParam) + " is neither 4 nor 2");
+                return 0;
+            }
+            return 1;
+        case VEKM_ATTACH_IF:
+            if (lParam != kClientStateAttach) {
+                debugLine("attach in mode 2 with " + std::to_string(lParam) + ", not 4");
+                return 0;
+            }
+            attach(wParam, 2);
+            return 1;
+        case VEKM_REGISTER:
+        case VEKM_UNREGISTER:
+            if (client* found = findClient(wParam)) {
+                found->m_registered = message == VEKM_REGISTER;
+                return 1;
+            }
+            // Detaching sends CLIENT_STATE 2 first, so the unregister of a detached client is
+            // expected.
+            if (message == VEKM_REGISTER) debugLine("register from a client not attached");
+            return 0;
+        case VEKM_GET_MAX_DB_INDEX:
+            return m_limits.maxDatabaseIndex;
+        case VEKM_GET_DB_COUNT:
+            return m_limits.databaseCount;
+        case VEKM_GET_MAX_DEVICES:
+            return m_limits.maxDevices;
+        case VEKM_GET_MAX_SLOTS:
+            return m_limits.maxSlots;
+        case VEKM_GET_MAX_SOURCES:
+            return m_limits.maxSources;
+        case VEKM_GET_MAX_STRING:
+            return m_limits.maxStringLength;
+        case VEKM_REGISTER_RANGE:
+            return registerRange(wParam, lParam, false);
+        case VEKM_REGISTER_RANGE_WIDE:
+            return registerRange(wParam, lParam, true);
+        case VEKM_UNREGISTER_ALL:
+            if (client* found = findClient(wParam)) {
+                m_devices.removeListener(&found->m_slots);
+                m_devices.removeListener(&found->m_crosspoints);
+                found->m_ranges.clear();
+                return 1;
+            }
+            debugLine("unregister all from a client not attached");
+            return 0;
+        case VEKM_POLL_DEVICE:
+            pollDevice(static_cast<int>(wParam & 0x7FFFFFFF));
+            return 1;
+        case VEKM_INFO_WRITE:
+            return infoWrite(lParam);
+        case VEKM_NETWORK_STRING:
+            return networkString(lParam);
+        default:
+            return DefWindowProcA(m_window, message, wParam, lParam);
+    }
+}
+
+LRESULT vek_server::copyData(WPARAM wParam, LPARAM lParam) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data == nullptr) return 0;
+    const HWND sender = reinterpret_cast<HWND>(wParam & 0xFFFF);
+    const UINT message = static_cast<UINT>((data->dwData >> 16) & 0xFFFF);
+    switch (message) {
+        // linkReceive delivers the message to this window again; only the requests are let
+        // through, so no block can arrive as a message whose lParam this window would trust.
+        case VEKM_REPLY:
+        case VEKM_FIND_SERVER:
+        case VEKM_FIND_SERVER_ALT:
+        case VEKM_PING:
+        case VEKM_CLIENT_STATE:
+        case VEKM_ATTACH_IF:
+        case VEKM_REGISTER:
+        case VEKM_UNREGISTER:
+        case VEKM_GET_MAX_DB_INDEX:
+        case VEKM_GET_DB_COUNT:
+        case VEKM_GET_MAX_DEVICES:
+        case VEKM_GET_MAX_SLOTS:
+        case VEKM_GET_MAX_SOURCES:
+        case VEKM_GET_MAX_STRING:
+        case VEKM_REGISTER_RANGE:
+        case VEKM_REGISTER_RANGE_WIDE:
+        case VEKM_UNREGISTER_ALL:
+        case VEKM_POLL_DEVICE:
+        case VEKM_INFO_WRITE:
+        case VEKM_NETWORK_STRING:
+            linkReceive(m_window, sender, data);
+            return 1;
+        default:
+            debugLine("link message " + std::to_string(message) + " is no request");
+            return 0;
+    }
+}
+
+vek_server::client* vek_server::findClient(WPARAM clientWindow) {
+    const auto found = m_clients.find(clientKey(clientWindow));
+    return found == m_clients.end() ? nullptr : found->second.get();
+}
+
+void vek_server::attach(WPARAM clientWindow, int mode) {
+    const HWND window = reinterpret_cast<HWND>(clientWindow);
+    if (clientKey(clientWindow) == 0 || !IsWindow(window)) {
+        debugLine("attach from " + std::to_string(clientWindow) + ", which is no window");
+        return;
+    }
+    if (client* found = findClient(clientWindow)) {
+        found->m_mode = mode;
+        // The full handle when this message carried it; the link carries only 16 bits.
+        if (clientWindow > 0xFFFF) found->m_window = window;
+        return;
+    }
+    m_clients.emplace(clientKey(clientWindow), std::make_unique<client>(*this, window, mode));
+}
+
+void vek_server::detach(WPARAM clientWindow) {
+    if (m_clients.count(clientKey(clientWindow)) == 0) {
+        debugLine("detach from a client not attached");
+        return;
+    }
+    retire(clientKey(clientWindow));
+}
+
+void vek_server::retire(uint16_t key) {
+    const auto found = m_clients.find(key);
+    if (found == m_clients.end()) return;
+    client& gone = *found->second;
+    gone.m_gone = true;
+    m_devices.removeListener(&gone.m_slots);
+    m_devices.removeListener(&gone.m_crosspoints);
+    m_retired.push_back(std::move(found->second));
+    m_clients.erase(found);
+}
+
+const char* vek_server::linkBlock(const char* request, LPARAM block, size_t needed) {
+    const void* pointer = reinterpret_cast<const void*>(block);
+    const std::optional<size_t> size = linkBlockSize(pointer);
+    if (!size) {
+        debugLine(std::string(request) + " not carried by the link");
+        return nullptr;
+    }
+    if (*size < needed) {
+        debugLine(std::string(request) + " of " + std::to_string(*size) + " bytes, not " +
+                  std::to_string(needed));
+        return nullptr;
+    }
+    return static_cast<const char*>(pointer);
+}
+
+LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) {
+    const char* request = wide ? "wide range record" : "range record";
+    const char* record = linkBlock(request, block, wide ? kWideRangeSize : kShortRangeSize);
+    if (record == nullptr) return 0;
+    client* owner = findClient(clientWindow);
+    if (owner == nullptr) {
+        debugLine(std::string(request) + " from a client not attached");
+        return 0;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+    int64_t device = 0;
+    int64_t first = 0;
+    int64_t last = 0;
+    bool add = false;
+    if (wide) {
+        device = readLittleEndian<int32_t>(bytes);
+        first = readLittleEndian<int32_t>(bytes + 4);
+        last = readLittleEndian<int32_t>(bytes + 8);
+        const int32_t flag = readLittleEndian<int32_t>(bytes + 12);
+        if (flag != 0 && flag != 1) {
+            debugLine("wide range record with flag " + std::to_string(flag));
+            return 0;
+        }
+        add = flag == 1;
+    } else {
+        const uint16_t deviceWord = readLittleEndian<uint16_t>(bytes);
+        device = deviceWord & ~kRangeUnflagged;
+        add = (deviceWord & kRangeUnflagged) == 0;
+        first = readLittleEndian<uint16_t>(bytes + 2);
+        last = readLittleEndian<uint16_t>(bytes + 4);
+    }
+    if (device < 1 || first < 1 || first > last) {
+        debugLine(std::string(request) + " device " + std::to_string(device) + " slots " +
+                  std::to_string(first) + " to " + std::to_string(last));
+        return 0;
+    }
+    const int number = static_cast<int>(device);
+    const bool hasCrosspoints = m_devices.destinationCount(number) > 0;
+    if (!hasCrosspoints && m_devices.slotCount(number) == 0) {
+        debugLine(std::string(request) + " for device " + std::to_string(device) +
+                  ", which is not there");
+        return 0;
+    }
+    const client::range range{static_cast<int>(first), static_cast<int>(last)};
+    std::vector<client::range>& ranges = owner->m_ranges[number];
+    if (!add) ranges.clear();
+    ranges.push_back(range);
+    m_devices.registerInfo(&owner->m_slots, number, range.first, range.last, add);
+    if (hasCrosspoints) {
+        m_devices.registerRouter(&owner->m_crosspoints, number, range.first, range.last, add);
+    }
+    return 1;
+}
+
+LRESULT vek_server::infoWrite(LPARAM block) {
+    const char* text = linkBlock("IW", block, 0);
+    if (text == nullptr) return 0;
+    // IW {device} '{text}' {index} {workstation}
+    const std::optional<host_command> command = parseHostCommand(text);
+    const std::optional<int> device = command ? positive(command->arg(0)) : std::nullopt;
+    const std::optional<int> index = command ? positive(command->arg(2)) : std::nullopt;
+    const bool workstation = command && number(command->arg(3), false).has_value();
+    if (!command || command->verb != kVerbInfoWrite || command->args.size() != 4 || !device ||
+        !index || !workstation) {
+        debugLine("not an IW text: \"" + std::string(text) + "\"");
+        return 0;
+    }
+    // An unknown device or slot: the facility says so.
+    return m_devices.writeSlot(*device, *index, command->arg(1)) ? 1 : 0;
+}
+
+LRESULT vek_server::networkString(LPARAM block) {
+    const char* text = linkBlock("NS", block, 0);
+    if (text == nullptr) return 0;
+    // NS {device} {workstation} '{text}' {from workstation} {window} {value}
+    const std::optional<host_command> command = parseHostCommand(text);
+    bool good = command && command->verb == kVerbNetworkString && command->args.size() == 6 &&
+                positive(command->arg(0)) && number(command->arg(1), false) &&
+                number(command->arg(3), false) && number(command->arg(5), true);
+    const std::optional<int64_t> address = good ? number(command->arg(4), false) : std::nullopt;
+    if (!address || *address > 0xFFFFFFFF) {
+        debugLine("not an NS text: \"" + std::string(text) + "\"");
+        return 0;
+    }
+    const std::string forward = std::string(kVerbNetworkString) + " " + command->arg(0) + " " +
+                                command->arg(1) + " " + quoted(command->arg(2)) + " " +
+                                command->arg(3) + " " + command->arg(4) + " " + command->arg(5);
+    // Window 0 addresses every registered client; the clients filter by workstation themselves.
+    std::vector<uint16_t> keys;
+    for (const auto& [key, record] : m_clients) {
+        if (record->m_registered && (*address == 0 || key == (*address & 0xFFFF))) {
+            keys.push_back(key);
+        }
+    }
+    for (const uint16_t key : keys) {
+        const auto found = m_clients.find(key);
+        if (found != m_clients.end()) sendText(*found->second, forward);
+    }
+    return 1;
+}
+
+void vek_server::pollDevice(int device) {
+    // The message does not name its sender, so every client registered on the device hears
+    // its ranges there again.
+    std::vector<uint16_t> keys;
+    for (const auto& [key, record] : m_clients) {
+        if (record->m_ranges.count(device) != 0) keys.push_back(key);
+    }
+    if (keys.empty()) {
+        debugLine("poll of device " + std::to_string(device) + ", which no client registered");
+        return;
+    }
+    const bool hasCrosspoints = m_devices.destinationCount(device) > 0;
+    for (const uint16_t key : keys) {
+        const auto found = m_clients.find(key);
+        if (found == m_clients.end()) continue;
+        client& owner = *found->second;
+        const std::vector<client::range> ranges = owner.m_ranges[device];
+        for (const client::range& range : ranges) {
+            if (owner.m_gone) break;
+            m_devices.pollInfo(&owner.m_slots, device, range.first, range.last);
+            if (hasCrosspoints && !owner.m_gone) {
+                m_devices.pollRouter(&owner.m_crosspoints, device, range.first, range.last);
+            }
+        }
+    }
+}
+
+void vek_server::sendText(client& to, const std::string& text) {
+    if (to.m_gone) return;
+    if (!IsWindow(to.m_window)) {
+        debugLine("client " + std::to_string(reinterpret_cast<uintptr_t>(to.m_window)) +
+                  " has gone");
+        retire(clientKey(reinterpret_cast<WPARAM>(to.m_window)));
+        return;
+    }
+    std::string block = text;
+    linkSend(m_window, to.m_window, VEKM_REVERTIVE_TEXT_1, 0, block.data(), 0, kLinkText);
+}
