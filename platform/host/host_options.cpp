@@ -9,7 +9,8 @@ const char* const kHostUsage =
     "usage: orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]]\n"
     "                 [--components DIR[:DIR...]]\n"
     "                 [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR]\n"
-    "                              [--no-input]]\n";
+    "                              [--no-input]]\n"
+    "                 [--no-vek] [--desktop]\n";
 
 bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port) {
     const size_t colon = text.rfind(':');
@@ -48,6 +49,14 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
         const std::string_view name = args[i];
         if (name == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (name == "--no-vek") {
+            options.vek = false;
+            continue;
+        }
+        if (name == "--desktop") {
+            options.desktop = true;
             continue;
         }
         if (name == "--no-input") {
@@ -90,6 +99,10 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
     if (served && options.headless) {
         error =
             "--headless serves no page: --listen, --stylesheet, --web and --no-input go without it";
+        return std::nullopt;
+    }
+    if (options.desktop && !options.vek) {
+        error = "--desktop serves the comms server's desktop: it goes without --no-vek";
         return std::nullopt;
     }
     if (!options.system.empty() && options.config.empty()) {

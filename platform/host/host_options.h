@@ -1,9 +1,12 @@
 // host_options.h: orvo-host's command line.
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
 //             [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR] [--no-input]]
+//             [--no-vek] [--desktop]
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
-// --headless the host serves its page on --listen (default 127.0.0.1, any free port).
+// --headless the host serves its page on --listen (default 127.0.0.1, any free port). The host
+// runs the comms server over its facility unless --no-vek; --desktop serves the desktop bus at
+// ORVO_DESKTOP, so that programs in other processes reach that server.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,10 @@ struct host_options {
     std::string web;
     // Served without reading standard input: only SIGINT or SIGTERM ends the host.
     bool noInput = false;
+    // The comms server runs over the host's facility, on the host thread.
+    bool vek = true;
+    // The host serves the desktop bus named by ORVO_DESKTOP.
+    bool desktop = false;
 
     // The system's configuration folder, {config}/{system}/config/system (where instances.xml
     // and the device ini files are); empty without a config folder.

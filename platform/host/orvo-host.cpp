@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +32,9 @@
 #include "platform/host/panel_root.h"
 #include "platform/host/work_queue.h"
 #include "platform/host/workstation_navigator.h"
+#include "platform/vek/vek_server.h"
 #include "platform/web/web_front_end.h"
+#include "platform/win32/window_messages.h"
 
 #ifndef ORVO_DEFAULT_COMPONENTS
 #define ORVO_DEFAULT_COMPONENTS ""
@@ -79,9 +83,28 @@ void readLines(const std::atomic<bool>& stop,
     if (!pending.empty() && !stop) onLine(pending);
 }
 
-void runHeadless(headless_session& session) {
+// Handles the window messages queued for the host thread (the comms server's, and those of the
+// clients that components keep), then the work they caused. Bounded, so that a window that posts
+// to itself forever cannot hold the host; the rest waits for the next round.
+void pumpWindowMessages(panel_host& host) {
+    constexpr int kMessagesPerRound = 10000;
+    MSG message;
+    for (int handled = 0;
+         handled < kMessagesPerRound && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+         ++handled) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    host.settle();
+}
+
+void runHeadless(panel_host& host, headless_session& session) {
     std::string line;
-    while (std::getline(std::cin, line)) writeLine(session.perform(line));
+    while (std::getline(std::cin, line)) {
+        writeLine(session.perform(line));
+        pumpWindowMessages(host);
+    }
 }
 
 // Lines are read on a thread of their own and handed to the host thread, which meanwhile runs
@@ -105,7 +128,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
         });
     }
     while (!ended) {
-        host.settle();
+        pumpWindowMessages(host);
         host.runDueTimers();
         page.publish();
         if (lines.run(1) > 0) continue;
@@ -203,9 +226,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.settle();
+    // The comms server of this workstation, on the host thread; the bus reader wakes the thread
+    // when a message arrives from another process.
+    std::optional<vek_server> server;
+    if (options->vek) {
+        const std::filesystem::path folder = options->systemConfigFolder();
+        server.emplace(
+            devices, folder.empty() ? vek_limits{} : readVekLimits((folder / "vek.ini").string()));
+    }
+    setWindowMessageWaker([&host] { host.queue().post([] {}); });
     int status = 0;
     if (options->headless) {
-        runHeadless(session);
+        runHeadless(host, session);
     } else {
         // Served, the facility's drivers and workstations keep their status slots alive.
         facility_simulation simulation =
@@ -218,6 +250,8 @@ int main(int argc, char** argv) {
     }
     const size_t components = host.componentCount();
     host.close();
+    server.reset();
+    setWindowMessageWaker({});
     if (!options->headless && status == 0) {
         std::cerr << "orvo-host: stopped; " << components - host.componentCount() << " of "
                   << components << " components deleted\n";

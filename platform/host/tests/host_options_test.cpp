@@ -23,6 +23,8 @@ TEST(HostOptions, ReadsEveryOption) {
     EXPECT_EQ(options->panel, "routing.orvo_ui");
     EXPECT_EQ(options->components, "a:b");
     EXPECT_TRUE(options->headless);
+    EXPECT_TRUE(options->vek);
+    EXPECT_FALSE(options->desktop);
     EXPECT_EQ(options->systemConfigFolder(),
               std::filesystem::path("demo/config/demo/config/system"));
 }
@@ -34,6 +36,8 @@ TEST(HostOptions, RefusesIncompleteCommandLines) {
         {{"--panels", "p", "--panel", ""}, "--panel needs a value"},
         {{"--panels", "p", "--panel", "x", "--fast"}, "unknown option --fast"},
         {{"--panels", "p", "--panel", "x", "--system", "demo"}, "--system needs --config"},
+        {{"--panels", "p", "--panel", "x", "--desktop", "--no-vek"},
+         "--desktop serves the comms server's desktop: it goes without --no-vek"},
     };
     for (const auto& [args, reason] : kBad) {
         SCOPED_TRACE(reason);
@@ -71,6 +75,18 @@ TEST(HostOptions, ServesThePageWhereListenSays) {
     EXPECT_EQ(error,
               "--headless serves no page: --listen, --stylesheet, --web and --no-input go without "
               "it");
+}
+
+TEST(HostOptions, TheCommsServerRunsUnlessTurnedOffAndServesTheDesktopWhenAsked) {
+    std::string error;
+    std::optional<host_options> options =
+        parse({"--panels", "p", "--panel", "x", "--no-vek", "--headless"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_FALSE(options->vek);
+    options = parse({"--panels", "p", "--panel", "x", "--desktop"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_TRUE(options->vek);
+    EXPECT_TRUE(options->desktop);
 }
 
 TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolder) {
