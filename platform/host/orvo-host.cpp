@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/qdConfig.h"
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/facility_simulation.h"
@@ -218,8 +218,7 @@ int main(int argc, char** argv) {
                     component_path::parse(componentPathText(*options)));
     headless_session session(host, devices, writeLine);
     // A program outside the host moves the main view through the comms server (PX).
-    const char* workstation = getenv("QD_WORKSTATION");
-    workstation_navigator navigator(devices, host, workstation ? atoi(workstation) : 0);
+    workstation_navigator navigator(devices, host, static_cast<int>(workstationNumber()));
     if (!host.showMainPanel(options->panel)) {
         std::cerr << "orvo-host: cannot show panel " << options->panel
                   << " (ORVO_DEBUG=stderr says why)\n";
