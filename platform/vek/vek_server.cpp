@@ -317,7 +317,9 @@ vek_server::client* vek_server::findClient(WPARAM clientWindow) {
 
 void vek_server::attach(WPARAM clientWindow, int mode) {
     const HWND window = reinterpret_cast<HWND>(clientWindow);
-    if (clientKey(clientWindow) == 0 || !IsWindow(window)) {
+    if (clientKey(clientWindow) == 0 ||
+        clientKey(clientWindow) == clientKey(reinterpret_cast<WPARAM>(m_window)) ||
+        !IsWindow(window)) {
         debugLine("attach from " + std::to_string(clientWindow) + ", which is no window");
         return;
     }

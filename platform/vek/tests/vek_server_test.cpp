@@ -150,6 +150,10 @@ TEST_F(VekServer, IsFoundAnswersThePingAndTakesClientsInBothModes) {
 
     SendMessageA(serverWindow(), VEKM_CLIENT_STATE, first.word(), kClientStateAttach);
     SendMessageA(serverWindow(), VEKM_ATTACH_IF, second.word(), kClientStateAttach);
+    // Neither the server itself nor a handle that names no window is a client.
+    SendMessageA(serverWindow(), VEKM_ATTACH_IF, reinterpret_cast<WPARAM>(serverWindow()),
+                 kClientStateAttach);
+    SendMessageA(serverWindow(), VEKM_CLIENT_STATE, 0x7777, kClientStateAttach);
     EXPECT_EQ(server->clientCount(), 2u);
     SendMessageA(serverWindow(), VEKM_CLIENT_STATE, first.word(), kClientStateDetach);
     SendMessageA(serverWindow(), VEKM_UNREGISTER, first.word(), 0);
