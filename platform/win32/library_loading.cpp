@@ -65,7 +65,8 @@ void* openLibrary(const std::string& path) {
         // Only a file that is there but does not load is worth a line; a miss on the search path
         // is the normal case.
         const char* reason = ::dlerror();
-        OutputDebugStringA(("LoadLibraryA: " + path + ": " + (reason != nullptr ? reason : "")).c_str());
+        OutputDebugStringA(
+            ("LoadLibraryA: " + path + ": " + (reason != nullptr ? reason : "")).c_str());
     }
     return library;
 }

@@ -1,8 +1,8 @@
 #include "platform/win32/library_loading.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "platform/win32/debug_output.h"
 #include "platform/win32/window_messages.h"
@@ -68,7 +68,8 @@ TEST(LibraryLoading, FileThatIsNoLibrarySaysWhyInTheDebugOutput) {
     debug_capture capture;
     EXPECT_EQ(LoadLibraryA((folder.path() / "broken.dll").c_str()), nullptr);
     ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_EQ(capture.lines()[0].rfind("LoadLibraryA: " + (folder.path() / "broken.so").string(), 0), 0u);
+    EXPECT_EQ(
+        capture.lines()[0].rfind("LoadLibraryA: " + (folder.path() / "broken.so").string(), 0), 0u);
 }
 
 }  // namespace
