@@ -12,11 +12,11 @@
 
 enum class bus_frame_type : uint8_t {
     // member to server
-    hello = 1,         // member: the process id
-    createWindow = 2,  // request, flags (kTopLevel), text (class), title
-    destroyWindow = 3,  // window
-    lookupWindow = 4,  // request; window, or 0 for the first top-level window of class text
-                       // (and title, with kHasTitle)
+    hello = 1,           // member: the process id
+    createWindow = 2,    // request, flags (kTopLevel), text (class), title
+    destroyWindow = 3,   // window
+    lookupWindow = 4,    // request; window, or 0 for the first top-level window of class text
+                         // (and title, with kHasTitle)
     channelRequest = 5,  // request, member: the member to reach
     // server to member
     welcome = 10,        // member: the new member's id

@@ -2,9 +2,9 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <sys/socket.h>  // for shutdown
 #include <strings.h>  // for strcasecmp
 #include <sys/eventfd.h>
+#include <sys/socket.h>  // for shutdown
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,10 +225,9 @@ void desktop_bus_member::handle(arrival& item) {
             return;
         case bus_frame_type::windowAdded:
             if (frame.member != m_id && m_goneMembers.count(frame.member) == 0) {
-                m_windows[handleSlot(frame.window)] =
-                    remote_window{frame.window, frame.member,
-                                  (frame.flags & bus_frame::kTopLevel) != 0, frame.text,
-                                  frame.title};
+                m_windows[handleSlot(frame.window)] = remote_window{
+                    frame.window, frame.member, (frame.flags & bus_frame::kTopLevel) != 0,
+                    frame.text, frame.title};
             }
             return;
         case bus_frame_type::windowRemoved: {
@@ -253,13 +252,13 @@ void desktop_bus_member::handle(arrival& item) {
             if ((frame.flags & bus_frame::kCopyData) != 0) {
                 COPYDATASTRUCT block{static_cast<ULONG_PTR>(frame.lParam),
                                      static_cast<DWORD>(frame.data.size()), frame.data.data()};
-                result = m_delivery.send(frame.window, frame.message,
-                                         static_cast<WPARAM>(frame.wParam),
-                                         reinterpret_cast<LPARAM>(&block));
+                result =
+                    m_delivery.send(frame.window, frame.message, static_cast<WPARAM>(frame.wParam),
+                                    reinterpret_cast<LPARAM>(&block));
             } else {
-                result = m_delivery.send(frame.window, frame.message,
-                                         static_cast<WPARAM>(frame.wParam),
-                                         static_cast<LPARAM>(frame.lParam));
+                result =
+                    m_delivery.send(frame.window, frame.message, static_cast<WPARAM>(frame.wParam),
+                                    static_cast<LPARAM>(frame.lParam));
             }
             // The channel may have closed while the procedure ran; its number may be reused.
             if (!isChannel(item.source)) return;
@@ -441,9 +440,8 @@ LRESULT desktop_bus_member::send(const remote_window& window, UINT message, WPAR
         return 0;
     }
     const uint32_t request = frame.request;
-    waitUntil([&] {
-        return m_replies.count(request) != 0 || m_goneMembers.count(window.member) != 0;
-    });
+    waitUntil(
+        [&] { return m_replies.count(request) != 0 || m_goneMembers.count(window.member) != 0; });
     const auto reply = m_replies.find(request);
     if (reply == m_replies.end()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -110,7 +110,7 @@ private:
     delivery m_delivery;
     uint32_t m_id = 0;
     bool m_isConnected = true;
-    reader_stream m_serverStream;  // the reader thread's once it runs
+    reader_stream m_serverStream;                   // the reader thread's once it runs
     std::map<int, reader_stream> m_readerChannels;  // the reader thread's alone
 
     std::mutex m_inboxMutex;
@@ -123,7 +123,7 @@ private:
     std::unordered_map<uint16_t, remote_window> m_windows;  // by slot
     std::map<uint32_t, std::vector<int>> m_channels;        // by member; writes go to the first
     std::set<uint32_t> m_goneMembers;
-    std::set<int> m_closing;  // shut down, waiting for the reader to let go of them
+    std::set<int> m_closing;                // shut down, waiting for the reader to let go of them
     std::map<uint32_t, arrival> m_answers;  // server answers, by request
     std::map<uint32_t, LRESULT> m_replies;  // send results, by request
 };

@@ -205,8 +205,7 @@ bool desktop_bus_server::serving::readFrom(member_connection& member) {
             case bus_frame_decoder::result::frame:
                 if (!handle(member, frame)) {
                     debugLine("dropped member " + std::to_string(member.id) +
-                              ": unexpected frame " +
-                              std::to_string(static_cast<int>(frame.type)));
+                              ": unexpected frame " + std::to_string(static_cast<int>(frame.type)));
                     return false;
                 }
                 break;

@@ -1,5 +1,3 @@
-#include "platform/win32/desktop_bus_server.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,17 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/win32/debug_output.h"
 #include "platform/win32/desktop_bus_frame.h"
 #include "platform/win32/desktop_bus_member.h"
+#include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/tests/desktop_bus_test_messages.h"
 #include "platform/win32/window_messages.h"
 #include "testing/scoped_env.h"
@@ -165,8 +164,8 @@ protected:
         windowClass.lpfnWndProc = ownProcedure;
         windowClass.lpszClassName = kOwnClass;
         ASSERT_NE(RegisterClassA(&windowClass), 0);
-        m_own = CreateWindowExA(0, kOwnClass, "own", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                nullptr);
+        m_own =
+            CreateWindowExA(0, kOwnClass, "own", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_own, nullptr);
     }
 
@@ -192,8 +191,9 @@ TEST_F(DesktopBus, SendsPostsAndCopyDataCrossBetweenProcesses) {
     std::string block(512, '\0');
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
     COPYDATASTRUCT copy{0x0BA80005, static_cast<DWORD>(block.size()), block.data()};
-    EXPECT_EQ(SendMessageA(other.window, WM_COPYDATA, low16(m_own), reinterpret_cast<LPARAM>(&copy)),
-              512);
+    EXPECT_EQ(
+        SendMessageA(other.window, WM_COPYDATA, low16(m_own), reinterpret_cast<LPARAM>(&copy)),
+        512);
     EXPECT_EQ(ownLog().block, block);
     EXPECT_EQ(ownLog().dwData, 0x0BA80005u);
     EXPECT_EQ(ownLog().blockSender, other.window);
@@ -314,8 +314,8 @@ TEST_F(DesktopBus, ServerRefusesAFolderOthersCanEnter) {
         mode_t mode;
         bool isServed;
     };
-    const folder_case cases[] = {{"private", 0700, true}, {"group", 0750, false},
-                                 {"everyone", 0777, false}};
+    const folder_case cases[] = {
+        {"private", 0700, true}, {"group", 0750, false}, {"everyone", 0777, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto folder = m_folder.path() / c.name;

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     windowClass.lpfnWndProc = peerProcedure;
     windowClass.lpszClassName = argv[1];
     if (RegisterClassA(&windowClass) == 0) return 1;
-    HWND window = CreateWindowExA(0, argv[1], "peer", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, argv[1], "peer", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     if (window == nullptr) return 1;
     std::printf("ready %u\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window)));
     std::fflush(stdout);
