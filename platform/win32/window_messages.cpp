@@ -3,16 +3,19 @@
 #include <strings.h>  // for strcasecmp
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/win32/debug_output.h"
+#include "platform/win32/desktop_bus_member.h"
 #include "platform/win32/window_handles.h"
 
 namespace {
@@ -50,6 +53,8 @@ struct window_state {
     std::deque<MSG> queue;
     bool isQuitPending = false;
     int quitCode = 0;
+    bool hasTriedBus = false;
+    std::unique_ptr<desktop_bus_member> bus;
 };
 
 // Never destroyed: components and client objects destroy their windows from static destructors.
@@ -115,13 +120,63 @@ LRESULT callProcedure(window_record* record, UINT message, WPARAM wParam, LPARAM
     return procedure(toHwnd(record->handle), message, wParam, lParam);
 }
 
+LRESULT deliverSend(window_handle handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    window_record* record = findLocal(toHwnd(handle));
+    return record != nullptr ? callProcedure(record, message, wParam, lParam) : 0;
+}
+
+void deliverPost(window_handle handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window_record* record = findLocal(toHwnd(handle))) {
+        state().queue.push_back(MSG{toHwnd(record->handle), message, wParam, lParam, 0, {0, 0}});
+    }
+}
+
+void wakeWindowThread() {
+    std::function<void()> waker;
+    {
+        std::lock_guard<std::mutex> lock(wakerMutex());
+        waker = installedWaker();
+    }
+    if (waker) waker();
+}
+
+// The desktop bus this process belongs to, joined at the first window call when ORVO_DESKTOP
+// names one; null for a desktop of one process (none named, none served, or the server gone).
+desktop_bus_member* bus() {
+    window_state& windowState = state();
+    if (!windowState.hasTriedBus) {
+        windowState.hasTriedBus = true;
+        const char* path = std::getenv("ORVO_DESKTOP");
+        if (path != nullptr && *path != '\0') {
+            windowState.bus = desktop_bus_member::join(
+                path, desktop_bus_member::delivery{deliverSend, deliverPost, wakeWindowThread});
+        }
+    }
+    desktop_bus_member* member = windowState.bus.get();
+    return member != nullptr && member->isConnected() ? member : nullptr;
+}
+
+// Handles every arrival from the bus that is already there.
+void handleArrivals() {
+    if (desktop_bus_member* member = bus()) {
+        while (member->handleOne(false)) {
+        }
+    }
+}
+
 }  // namespace
+
+void leaveDesktopBus() {
+    state().bus.reset();
+    state().hasTriedBus = false;
+}
 
 DWORD GetLastError() { return t_lastError; }
 
 void SetLastError(DWORD error) { t_lastError = error; }
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    bus();
     if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
         windowClass->lpszClassName == nullptr || *windowClass->lpszClassName == '\0' ||
         windowClass->cbWndExtra < 0) {
@@ -177,7 +232,16 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
-    const auto handle = windowState.handles.allocate();
+    std::optional<window_handle> handle;
+    if (desktop_bus_member* member = bus()) {
+        handle = member->createWindow(parent != HWND_MESSAGE, className,
+                                      windowName != nullptr ? windowName : "");
+    } else {
+        // Slots of windows the bus gave out before it went stay taken.
+        do {
+            handle = windowState.handles.allocate();
+        } while (handle && windowState.windows.count(handleSlot(*handle)) != 0);
+    }
     if (!handle) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -221,6 +285,7 @@ BOOL DestroyWindow(HWND window) {
     --record->windowClass->windowCount;
     windowState.windows.erase(handleSlot(handle));
     windowState.handles.release(handle);
+    if (desktop_bus_member* member = bus()) member->destroyWindow(handle);
     // Posts to a dead window would reach whatever window reuses its slot.
     for (auto it = windowState.queue.begin(); it != windowState.queue.end();) {
         if (handleValue(it->hwnd) == handle) {
@@ -232,7 +297,11 @@ BOOL DestroyWindow(HWND window) {
     return 1;
 }
 
-BOOL IsWindow(HWND window) { return findLocal(window) != nullptr ? 1 : 0; }
+BOOL IsWindow(HWND window) {
+    if (findLocal(window) != nullptr) return 1;
+    desktop_bus_member* member = bus();
+    return member != nullptr && member->findWindow(handleValue(window)) ? 1 : 0;
+}
 
 HWND FindWindowA(const char* className, const char* windowName) {
     for (const auto& [slot, record] : state().windows) {
@@ -242,6 +311,12 @@ HWND FindWindowA(const char* className, const char* windowName) {
         }
         if (windowName != nullptr && record->title != windowName) continue;
         return toHwnd(record->handle);
+    }
+    if (desktop_bus_member* member = bus()) {
+        member->synchronize();
+        if (const auto found = member->findTopLevel(className, windowName)) {
+            return toHwnd(found->handle);
+        }
     }
     return nullptr;
 }
@@ -281,19 +356,35 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         for (const auto& [slot, record] : state().windows) {
             if (!record->isMessageOnly && !record->isDestroying) targets.push_back(record->handle);
         }
-        for (const window_handle target : targets) {
-            if (window_record* record = findLocal(toHwnd(target))) {
-                callProcedure(record, message, wParam, lParam);
+        const std::size_t localCount = targets.size();
+        if (desktop_bus_member* member = bus()) {
+            // Windows made just now by other processes may not have reached our copy yet.
+            member->synchronize();
+            for (const window_handle remote : member->topLevelWindows()) targets.push_back(remote);
+        }
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (i < localCount) {
+                if (window_record* record = findLocal(toHwnd(targets[i]))) {
+                    callProcedure(record, message, wParam, lParam);
+                }
+            } else if (desktop_bus_member* member = bus()) {
+                if (const auto remote = member->findWindow(targets[i])) {
+                    member->send(*remote, message, wParam, lParam);
+                }
             }
         }
         return 1;
     }
-    window_record* record = findLocal(window);
-    if (record == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+    if (window_record* record = findLocal(window)) {
+        return callProcedure(record, message, wParam, lParam);
     }
-    return callProcedure(record, message, wParam, lParam);
+    if (desktop_bus_member* member = bus()) {
+        if (const auto remote = member->findWindow(handleValue(window))) {
+            return member->send(*remote, message, wParam, lParam);
+        }
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -304,11 +395,23 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             state().queue.push_back(
                 MSG{toHwnd(record->handle), message, wParam, lParam, 0, {0, 0}});
         }
+        if (desktop_bus_member* member = bus()) {
+            member->synchronize();
+            for (const window_handle remote : member->topLevelWindows()) {
+                if (const auto found = member->findWindow(remote)) {
+                    member->post(*found, message, wParam, lParam);
+                }
+            }
+        }
         return 1;
     }
     if (window != nullptr) {
         window_record* record = findLocal(window);
         if (record == nullptr) {
+            desktop_bus_member* member = bus();
+            const auto remote =
+                member != nullptr ? member->findWindow(handleValue(window)) : std::nullopt;
+            if (remote && member->post(*remote, message, wParam, lParam)) return 1;
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
@@ -328,8 +431,14 @@ BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    if (takeQueued(message, window, filterMin, filterMax, true)) {
-        return message->message == WM_QUIT ? 0 : 1;
+    for (;;) {
+        handleArrivals();
+        if (takeQueued(message, window, filterMin, filterMax, true)) {
+            return message->message == WM_QUIT ? 0 : 1;
+        }
+        desktop_bus_member* member = bus();
+        if (member == nullptr) break;
+        member->handleOne(true);
     }
     // Only this thread fills the queue of a desktop of one process, so waiting would be forever.
     OutputDebugStringA("GetMessageA: no message is queued and none can arrive");
@@ -342,6 +451,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    handleArrivals();
     return takeQueued(message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? 1
                                                                                              : 0;
 }

@@ -1,0 +1,326 @@
+#include "platform/win32/desktop_bus_server.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <strings.h>  // for strcasecmp
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/debug_output.h"
+#include "platform/win32/desktop_bus_frame.h"
+#include "platform/win32/desktop_bus_socket.h"
+#include "platform/win32/window_handles.h"
+
+namespace {
+
+struct member_connection {
+    int fd = -1;
+    uint32_t id = 0;
+    bool hasSaidHello = false;
+    bus_frame_decoder decoder;
+    std::deque<int> passed;  // members pass none; closed at once
+};
+
+struct desktop_window {
+    uint32_t member = 0;
+    uint32_t flags = 0;
+    std::string className;
+    std::string title;
+};
+
+void debugLine(const std::string& text) { OutputDebugStringA(("desktop bus: " + text).c_str()); }
+
+bool isTopLevelMatch(const desktop_window& window, const bus_frame& query) {
+    if ((window.flags & bus_frame::kTopLevel) == 0) return false;
+    if (strcasecmp(window.className.c_str(), query.text.c_str()) != 0) return false;
+    return (query.flags & bus_frame::kHasTitle) == 0 || window.title == query.title;
+}
+
+}  // namespace
+
+struct desktop_bus_server::serving {
+    std::string path;
+    int listenFd = -1;
+    int stopFd = -1;
+    std::thread thread;
+    // Below: the serving thread's alone.
+    std::map<int, member_connection> members;  // by fd
+    std::map<window_handle, desktop_window> windows;
+    window_handle_allocator handles;
+    uint32_t nextMember = 1;
+
+    void run();
+    void accept();
+    // False when the member must go.
+    bool readFrom(member_connection& member);
+    bool handle(member_connection& member, const bus_frame& frame);
+    void send(member_connection& member, const bus_frame& frame) {
+        writeAll(member.fd, encodeBusFrame(frame));
+    }
+    void sendToOthers(uint32_t except, const bus_frame& frame) {
+        const std::string bytes = encodeBusFrame(frame);
+        for (auto& [fd, member] : members) {
+            if (member.hasSaidHello && member.id != except) writeAll(fd, bytes);
+        }
+    }
+    member_connection* findMember(uint32_t id) {
+        for (auto& [fd, member] : members) {
+            if (member.hasSaidHello && member.id == id) return &member;
+        }
+        return nullptr;
+    }
+    void drop(int fd);
+    bus_frame describe(bus_frame_type type, window_handle handle, const desktop_window& window) {
+        bus_frame frame;
+        frame.type = type;
+        frame.window = handle;
+        frame.member = window.member;
+        frame.flags = window.flags;
+        frame.text = window.className;
+        frame.title = window.title;
+        return frame;
+    }
+};
+
+desktop_bus_server::desktop_bus_server() = default;
+
+desktop_bus_server::~desktop_bus_server() { stop(); }
+
+bool desktop_bus_server::isRunning() const { return m_serving != nullptr; }
+
+bool desktop_bus_server::start(const std::string& socketPath) {
+    if (m_serving) return false;
+    std::string reason;
+    if (!checkPrivateFolder(socketFolder(socketPath), true, reason)) {
+        debugLine("cannot serve " + socketPath + ": " + reason);
+        return false;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) {
+        debugLine("cannot serve " + socketPath + ": the path is too long for a socket");
+        return false;
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    struct stat existing {};
+    if (::lstat(socketPath.c_str(), &existing) == 0) {
+        const int probe = connectBusSocket(socketPath, reason);
+        if (probe >= 0) {
+            ::close(probe);
+            debugLine("cannot serve " + socketPath + ": another server answers there");
+            return false;
+        }
+        if (!S_ISSOCK(existing.st_mode)) {
+            debugLine("cannot serve " + socketPath + ": a file that is no socket is in the way");
+            return false;
+        }
+        ::unlink(socketPath.c_str());
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd, 64) != 0) {
+        debugLine("cannot serve " + socketPath + ": " + std::strerror(errno));
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    auto serving = std::make_unique<struct serving>();
+    serving->path = socketPath;
+    serving->listenFd = fd;
+    serving->stopFd = ::eventfd(0, EFD_CLOEXEC);
+    serving->thread = std::thread([state = serving.get()] { state->run(); });
+    m_serving = std::move(serving);
+    return true;
+}
+
+void desktop_bus_server::stop() {
+    if (!m_serving) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_serving->stopFd, &one, sizeof one);
+    m_serving->thread.join();
+    for (auto& [fd, member] : m_serving->members) ::close(fd);
+    ::close(m_serving->listenFd);
+    ::close(m_serving->stopFd);
+    ::unlink(m_serving->path.c_str());
+    m_serving.reset();
+}
+
+void desktop_bus_server::serving::run() {
+    std::vector<pollfd> watched;
+    for (;;) {
+        watched.clear();
+        watched.push_back({stopFd, POLLIN, 0});
+        watched.push_back({listenFd, POLLIN, 0});
+        for (const auto& [fd, member] : members) watched.push_back({fd, POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            debugLine(std::string("poll: ") + std::strerror(errno));
+            return;
+        }
+        if (watched[0].revents != 0) return;
+        if (watched[1].revents != 0) accept();
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            if (watched[i].revents == 0) continue;
+            const auto found = members.find(watched[i].fd);
+            if (found == members.end()) continue;
+            if (!readFrom(found->second)) drop(watched[i].fd);
+        }
+    }
+}
+
+void desktop_bus_server::serving::accept() {
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!isPeerOurUser(fd)) {
+        debugLine("refused a peer of another user");
+        ::close(fd);
+        return;
+    }
+    members[fd].fd = fd;
+}
+
+bool desktop_bus_server::serving::readFrom(member_connection& member) {
+    char buffer[65536];
+    const ssize_t got = readWithSockets(member.fd, buffer, sizeof buffer, member.passed);
+    for (const int passed : member.passed) ::close(passed);
+    member.passed.clear();
+    if (got <= 0) return false;
+    member.decoder.append(std::string_view(buffer, static_cast<std::size_t>(got)));
+    bus_frame frame;
+    for (;;) {
+        switch (member.decoder.next(frame)) {
+            case bus_frame_decoder::result::needMore:
+                return true;
+            case bus_frame_decoder::result::malformed:
+                debugLine("dropped member " + std::to_string(member.id) + ": malformed frame");
+                return false;
+            case bus_frame_decoder::result::frame:
+                if (!handle(member, frame)) {
+                    debugLine("dropped member " + std::to_string(member.id) +
+                              ": unexpected frame " + std::to_string(static_cast<int>(frame.type)));
+                    return false;
+                }
+                break;
+        }
+    }
+}
+
+bool desktop_bus_server::serving::handle(member_connection& member, const bus_frame& frame) {
+    if (!member.hasSaidHello) {
+        if (frame.type != bus_frame_type::hello) return false;
+        member.hasSaidHello = true;
+        member.id = nextMember++;
+        bus_frame welcome;
+        welcome.type = bus_frame_type::welcome;
+        welcome.member = member.id;
+        send(member, welcome);
+        for (const auto& [handle, window] : windows) {
+            send(member, describe(bus_frame_type::windowAdded, handle, window));
+        }
+        return true;
+    }
+    switch (frame.type) {
+        case bus_frame_type::createWindow: {
+            bus_frame created;
+            created.type = bus_frame_type::windowCreated;
+            created.request = frame.request;
+            if (const auto handle = handles.allocate()) {
+                desktop_window& window = windows[*handle];
+                window.member = member.id;
+                window.flags = frame.flags & bus_frame::kTopLevel;
+                window.className = frame.text;
+                window.title = frame.title;
+                created.window = *handle;
+                sendToOthers(member.id, describe(bus_frame_type::windowAdded, *handle, window));
+            }
+            send(member, created);
+            return true;
+        }
+        case bus_frame_type::destroyWindow: {
+            const auto found = windows.find(frame.window);
+            // Only its owner takes a window away.
+            if (found == windows.end() || found->second.member != member.id) return true;
+            windows.erase(found);
+            handles.release(frame.window);
+            bus_frame removed;
+            removed.type = bus_frame_type::windowRemoved;
+            removed.window = frame.window;
+            sendToOthers(member.id, removed);
+            return true;
+        }
+        case bus_frame_type::lookupWindow: {
+            bus_frame answer;
+            answer.type = bus_frame_type::windowFound;
+            if (frame.window != 0) {
+                if (const auto handle = handles.resolve(frame.window)) {
+                    answer = describe(bus_frame_type::windowFound, *handle, windows[*handle]);
+                }
+            } else {
+                for (const auto& [handle, window] : windows) {
+                    if (isTopLevelMatch(window, frame)) {
+                        answer = describe(bus_frame_type::windowFound, handle, window);
+                        break;
+                    }
+                }
+            }
+            answer.request = frame.request;
+            send(member, answer);
+            return true;
+        }
+        case bus_frame_type::channelRequest: {
+            bus_frame answer;
+            answer.type = bus_frame_type::channel;
+            answer.request = frame.request;
+            answer.member = frame.member;
+            member_connection* other = findMember(frame.member);
+            int pair[2];
+            if (other == nullptr || other == &member ||
+                ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+                send(member, answer);
+                return true;
+            }
+            answer.flags = bus_frame::kHasSocket;
+            writeWithSocket(member.fd, encodeBusFrame(answer), pair[0]);
+            bus_frame offered;
+            offered.type = bus_frame_type::channel;
+            offered.member = member.id;
+            offered.flags = bus_frame::kHasSocket;
+            writeWithSocket(other->fd, encodeBusFrame(offered), pair[1]);
+            ::close(pair[0]);
+            ::close(pair[1]);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void desktop_bus_server::serving::drop(int fd) {
+    const auto found = members.find(fd);
+    if (found == members.end()) return;
+    const uint32_t id = found->second.id;
+    const bool wasMember = found->second.hasSaidHello;
+    ::close(fd);
+    members.erase(found);
+    if (!wasMember) return;
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it->second.member == id) {
+            handles.release(it->first);
+            it = windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bus_frame gone;
+    gone.type = bus_frame_type::memberGone;
+    gone.member = id;
+    sendToOthers(id, gone);
+}

@@ -1,0 +1,34 @@
+// desktop_bus_socket.h: the socket work the desktop bus server and its members share: the
+// owner-only folder the socket lives in, peers of our own user only, whole writes, and sockets
+// passed beside the bytes (SCM_RIGHTS).
+#pragma once
+
+#include <sys/types.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+// True when folder is a directory owned by us that no one else may enter or change. With create,
+// a missing folder is made with mode 0700 first. reason says what is wrong otherwise.
+bool checkPrivateFolder(const std::string& folder, bool create, std::string& reason);
+
+// The folder part of a socket path ("." for a bare name).
+std::string socketFolder(const std::string& socketPath);
+
+// True when the process at the other end of a connected AF_UNIX socket runs as our user.
+bool isPeerOurUser(int socket);
+
+// Connects to the bus socket at path after checking its folder and, once connected, that the
+// server runs as our user; -1 and a reason when it cannot.
+int connectBusSocket(const std::string& path, std::string& reason);
+
+// Writes every byte (retrying short writes); false when the peer has gone. Never raises SIGPIPE.
+bool writeAll(int socket, std::string_view bytes);
+
+// As writeAll, with passed (a socket of ours) travelling beside the first byte.
+bool writeWithSocket(int socket, std::string_view bytes, int passed);
+
+// One read of up to size bytes; sockets passed beside them are appended to passed (close-on-exec).
+// Returns what read returns: 0 at the end, -1 on error (EINTR is retried).
+ssize_t readWithSockets(int socket, char* buffer, std::size_t size, std::deque<int>& passed);

@@ -1,0 +1,381 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/debug_output.h"
+#include "platform/win32/desktop_bus_frame.h"
+#include "platform/win32/desktop_bus_member.h"
+#include "platform/win32/desktop_bus_server.h"
+#include "platform/win32/tests/desktop_bus_test_messages.h"
+#include "platform/win32/window_messages.h"
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kOwnClass = "desktopBusTest";
+
+struct own_window_log {
+    std::string block;  // the last WM_COPYDATA block
+    ULONG_PTR dwData = 0;
+    HWND blockSender = nullptr;
+    HWND found = nullptr;
+    std::vector<WPARAM> posted;
+};
+
+own_window_log& ownLog() {
+    static own_window_log log;
+    return log;
+}
+
+LRESULT ownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COPYDATA: {
+            const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            ownLog().block.assign(static_cast<const char*>(block->lpData), block->cbData);
+            ownLog().dwData = block->dwData;
+            ownLog().blockSender = reinterpret_cast<HWND>(wParam);
+            return 1;
+        }
+        case kPeerAnswer:
+            return 41;
+        case kPeerFound:
+            ownLog().found = reinterpret_cast<HWND>(wParam);
+            return 0;
+        case kPeerPosted:
+            ownLog().posted.push_back(wParam);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+HWND asHandle(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+uintptr_t low16(HWND window) { return reinterpret_cast<uintptr_t>(window) & 0xFFFF; }
+
+// A child process that prints one line when it is ready; killed when it goes.
+class child_process final {
+public:
+    explicit child_process(std::vector<std::string> arguments) {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        m_output = pipeFds[0];
+    }
+    ~child_process() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_output >= 0) ::close(m_output);
+    }
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    // The first line it prints; empty when it ends or says nothing for ten seconds.
+    std::string readLine() {
+        std::string line;
+        char next = 0;
+        pollfd readable{m_output, POLLIN, 0};
+        while (::poll(&readable, 1, 10000) == 1 && ::read(m_output, &next, 1) == 1) {
+            if (next == '\n') return line;
+            line += next;
+        }
+        return {};
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+};
+
+// A peer process with its window on the desktop.
+struct peer {
+    explicit peer(const char* className) : process({ORVO_DESKTOP_TEST_PEER, className}) {
+        const std::string line = process.readLine();
+        if (line.rfind("ready ", 0) == 0) window = asHandle(std::stoul(line.substr(6)));
+    }
+    child_process process;
+    HWND window = nullptr;
+};
+
+// Handles what arrives until the predicate holds; false when it still fails after ten seconds
+// (a guard against a hang, not a measure of speed).
+template <typename Done>
+bool pumpUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG message;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+class DesktopBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ownLog() = {};
+        leaveDesktopBus();
+        m_socket = (m_folder.path() / "desktop").string();
+        m_desktop = std::make_unique<scoped_env>("ORVO_DESKTOP", m_socket);
+    }
+    void TearDown() override {
+        if (m_own != nullptr && IsWindow(m_own)) DestroyWindow(m_own);
+        UnregisterClassA(kOwnClass, nullptr);
+        leaveDesktopBus();
+        m_server.stop();
+    }
+
+    // Joins the desktop with a top-level window of our own.
+    void join() {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = ownProcedure;
+        windowClass.lpszClassName = kOwnClass;
+        ASSERT_NE(RegisterClassA(&windowClass), 0);
+        m_own =
+            CreateWindowExA(0, kOwnClass, "own", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_own, nullptr);
+    }
+
+    test_folder m_folder;
+    std::string m_socket;
+    std::unique_ptr<scoped_env> m_desktop;
+    desktop_bus_server m_server;
+    HWND m_own = nullptr;
+};
+
+TEST_F(DesktopBus, SendsPostsAndCopyDataCrossBetweenProcesses) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+
+    EXPECT_EQ(FindWindowA("busPeer", "peer"), other.window);
+    EXPECT_TRUE(IsWindow(other.window));
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 40, -3), 37);
+    // The link protocol carries handles as 16-bit words.
+    EXPECT_EQ(SendMessageA(asHandle(low16(other.window)), kPeerAdd, 1, 1), 2);
+
+    std::string block(512, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    COPYDATASTRUCT copy{0x0BA80005, static_cast<DWORD>(block.size()), block.data()};
+    EXPECT_EQ(
+        SendMessageA(other.window, WM_COPYDATA, low16(m_own), reinterpret_cast<LPARAM>(&copy)),
+        512);
+    EXPECT_EQ(ownLog().block, block);
+    EXPECT_EQ(ownLog().dwData, 0x0BA80005u);
+    EXPECT_EQ(ownLog().blockSender, other.window);
+
+    EXPECT_TRUE(PostMessageA(other.window, kPeerPostBack, reinterpret_cast<WPARAM>(m_own), 77));
+    EXPECT_TRUE(pumpUntil([] { return !ownLog().posted.empty(); }));
+    EXPECT_EQ(ownLog().posted, std::vector<WPARAM>{77});
+}
+
+TEST_F(DesktopBus, BroadcastIsAnsweredByASendBackDuringTheCall) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+
+    EXPECT_EQ(SendMessageA(HWND_BROADCAST, kPeerFind, reinterpret_cast<WPARAM>(m_own), 0), 1);
+    EXPECT_EQ(ownLog().found, other.window);
+    // A handler that sends back to the caller while the caller waits.
+    EXPECT_EQ(SendMessageA(other.window, kPeerCallBack, reinterpret_cast<WPARAM>(m_own), 0), 42);
+}
+
+TEST_F(DesktopBus, PeerThatGoesAwayTakesItsWindowsAndSendsToThemGiveZero) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+    EXPECT_EQ(SendMessageA(other.window, kPeerDie, 0, 0), 0);
+    EXPECT_FALSE(IsWindow(other.window));
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 1, 1), 0);
+    EXPECT_EQ(FindWindowA("busPeer", nullptr), nullptr);
+    EXPECT_FALSE(PostMessageA(other.window, kPeerAdd, 1, 1));
+}
+
+TEST_F(DesktopBus, ServerThatDiesDuringASendEndsTheSendWithZero) {
+    child_process server({ORVO_DESKTOP_PROGRAM, m_socket});
+    ASSERT_EQ(server.readLine(), "orvo-desktop: serving the desktop bus at " + m_socket);
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+    EXPECT_EQ(SendMessageA(other.window, kPeerKill, static_cast<WPARAM>(server.pid()), 0), 0);
+    EXPECT_FALSE(IsWindow(other.window));
+    // The desktop goes on as one of this process alone.
+    EXPECT_TRUE(IsWindow(m_own));
+    EXPECT_EQ(SendMessageA(m_own, kPeerAnswer, 0, 0), 41);
+}
+
+TEST_F(DesktopBus, MalformedFrameDropsThatPeerAndTheServerGoesOn) {
+    debug_capture capture;
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+
+    const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, m_socket.c_str());
+    ASSERT_EQ(::connect(raw, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const char garbage[] = "\x08\x00\x00\x00\xEE garbage";
+    ASSERT_GT(::write(raw, garbage, sizeof garbage), 0);
+    pollfd closed{raw, POLLIN, 0};
+    ASSERT_EQ(::poll(&closed, 1, 10000), 1);
+    char byte;
+    EXPECT_EQ(::read(raw, &byte, 1), 0);
+    ::close(raw);
+
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 2, 3), 5);
+    peer later("laterPeer");  // still accepts members
+    EXPECT_EQ(SendMessageA(later.window, kPeerAdd, 2, 2), 4);
+    m_server.stop();
+    EXPECT_NE(std::find(capture.lines().begin(), capture.lines().end(),
+                        "desktop bus: dropped member 0: malformed frame"),
+              capture.lines().end());
+}
+
+TEST_F(DesktopBus, PeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    debug_capture capture;
+    ASSERT_TRUE(m_server.start(m_socket));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Files are still reached as root, so only the server's own check can refuse it.
+        if (::setegid(65534) != 0 || ::seteuid(65534) != 0) _exit(2);
+        ::setfsuid(0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, m_socket.c_str());
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            _exit(3);
+        }
+        pollfd closed{fd, POLLIN, 0};
+        char byte;
+        _exit(::poll(&closed, 1, 10000) == 1 && ::read(fd, &byte, 1) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    m_server.stop();
+    EXPECT_NE(std::find(capture.lines().begin(), capture.lines().end(),
+                        "desktop bus: refused a peer of another user"),
+              capture.lines().end());
+}
+
+TEST_F(DesktopBus, NothingServingLeavesADesktopOfOneProcessAndSaysSoOnce) {
+    debug_capture capture;
+    join();
+    EXPECT_TRUE(IsWindow(m_own));
+    EXPECT_EQ(FindWindowA("busPeer", nullptr), nullptr);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].rfind("desktop bus: nothing serves " + m_socket, 0), 0u);
+}
+
+TEST_F(DesktopBus, ServerRefusesAFolderOthersCanEnter) {
+    struct folder_case {
+        const char* name;
+        mode_t mode;
+        bool isServed;
+    };
+    const folder_case cases[] = {
+        {"private", 0700, true}, {"group", 0750, false}, {"everyone", 0777, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = m_folder.path() / c.name;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        desktop_bus_server server;
+        EXPECT_EQ(server.start((folder / "desktop").string()), c.isServed);
+    }
+    // A missing folder is made private.
+    desktop_bus_server server;
+    ASSERT_TRUE(server.start((m_folder.path() / "made" / "desktop").string()));
+    struct stat made {};
+    ASSERT_EQ(::stat((m_folder.path() / "made").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+}
+
+TEST(BusFrameDecoder, FramesSurviveAnySplitAndBadLengthsAreMalformed) {
+    bus_frame sent;
+    sent.type = bus_frame_type::send;
+    sent.request = 7;
+    sent.member = 3;
+    sent.window = 0x10005;
+    sent.flags = bus_frame::kCopyData;
+    sent.message = WM_COPYDATA;
+    sent.wParam = 0xFFFFFFFFFFFFFFFFull;
+    sent.lParam = -2;
+    sent.text = "class";
+    sent.title = "title";
+    sent.data = std::string("a\0b", 3);
+    const std::string bytes = encodeBusFrame(sent) + encodeBusFrame(sent);
+
+    bus_frame_decoder decoder;
+    int frames = 0;
+    bus_frame got;
+    for (char byte : bytes) {
+        decoder.append(std::string_view(&byte, 1));
+        while (decoder.next(got) == bus_frame_decoder::result::frame) {
+            ++frames;
+            EXPECT_EQ(got.window, sent.window);
+            EXPECT_EQ(got.wParam, sent.wParam);
+            EXPECT_EQ(got.lParam, sent.lParam);
+            EXPECT_EQ(got.title, sent.title);
+            EXPECT_EQ(got.data, sent.data);
+        }
+    }
+    EXPECT_EQ(frames, 2);
+
+    std::string unknownType = encodeBusFrame(sent);
+    unknownType[4] = static_cast<char>(99);
+    std::string longerField = encodeBusFrame(sent);
+    longerField[4 + 37] = 100;  // the class name's length, past the frame's end
+    const std::string cases[] = {std::string("\x01\x00\x00\x00\x14", 5),
+                                 std::string("\xFF\xFF\xFF\x7F", 4), unknownType, longerField};
+    for (const auto& bad : cases) {
+        bus_frame_decoder broken;
+        broken.append(bad);
+        EXPECT_EQ(broken.next(got), bus_frame_decoder::result::malformed);
+        broken.append(encodeBusFrame(sent));
+        EXPECT_EQ(broken.next(got), bus_frame_decoder::result::malformed);
+    }
+}
+
+}  // namespace
