@@ -1,0 +1,264 @@
+// orvo-client: a command-line client of the comms server, on qdClient. It reaches the server
+// inside a panel host that serves the desktop bus at ORVO_DESKTOP.
+//   orvo-client write DEVICE INDEX TEXT   writes TEXT into slot INDEX of DEVICE and waits until
+//                                         the server has it (its revertive comes back)
+//   orvo-client watch DEVICE FIRST LAST   prints the slots FIRST to LAST of DEVICE as they are
+//                                         now and each change after, one line each, until
+//                                         SIGINT or SIGTERM
+// Exit status: 0 done, 1 no server or a request refused or not confirmed, 2 bad arguments.
+#include <signal.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/IqdClientCallback.h"
+#include "client/qdClient.h"
+#include "platform/win32/debug_output.h"
+#include "platform/win32/window_messages.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: orvo-client write DEVICE INDEX TEXT\n"
+    "       orvo-client watch DEVICE FIRST LAST\n"
+    "The comms server is the one on the desktop bus named by ORVO_DESKTOP.\n";
+
+// How long a write waits for the server to confirm it. The server sends the revertive while it
+// handles the write, so it is normally queued here before infoWrite returns.
+constexpr auto kConfirmTimeout = std::chrono::seconds(2);
+
+std::atomic<bool> g_stop = false;
+
+void stopOnSignal(int) { g_stop = true; }
+
+std::optional<int> positiveNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// One line whatever the text holds.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\\') {
+            line += "\\\\";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+// Wakes the loop below when a message arrives from another process; the waker runs on the bus
+// reader's thread.
+class message_wait final {
+public:
+    message_wait() {
+        setWindowMessageWaker([this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_woken = true;
+            m_wake.notify_one();
+        });
+    }
+    ~message_wait() { setWindowMessageWaker({}); }
+    message_wait(const message_wait&) = delete;
+    message_wait& operator=(const message_wait&) = delete;
+
+    // Handles every queued message, then waits for more, at most timeout.
+    void pump(std::chrono::milliseconds timeout) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, timeout, [this] { return m_woken; });
+        m_woken = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_woken = false;
+};
+
+class client_callback final : public IqdClientCallback {
+public:
+    explicit client_callback(bool printing) : m_printing(printing) {}
+
+    void disconnected() override { m_serverGone = true; }
+    void infoRevertive(int device, int index, const std::string& text) override {
+        if (device == m_device && index == m_index) m_heard = true;
+        if (m_printing) std::printf("slot %d %d %s\n", device, index, oneLine(text).c_str());
+        std::fflush(stdout);
+    }
+    void routerRevertive(int device, int index, int value) override {
+        if (m_printing) std::printf("route %d %d %d\n", device, index, value);
+        std::fflush(stdout);
+    }
+    void databaseChanged(int device, int index, int database) override {
+        if (m_printing) std::printf("name %d %d %d\n", device, index, database);
+        std::fflush(stdout);
+    }
+
+    // The slot whose revertive heard() tells of. A text with a quote reads back cut at the
+    // quote, so only the slot is compared.
+    void expect(int device, int index) {
+        m_device = device;
+        m_index = index;
+    }
+    bool heard() const { return m_heard; }
+    bool serverGone() const { return m_serverGone; }
+
+private:
+    bool m_printing;
+    bool m_serverGone = false;
+    int m_device = 0;
+    int m_index = 0;
+    bool m_heard = false;
+};
+
+// The client's own complaints (its error lines) are kept, to be shown when a request fails.
+class debug_lines final {
+public:
+    debug_lines()
+        : m_previous(setDebugOutputHandler([this](std::string_view text) {
+              m_lines.emplace_back(text);
+              writeDebugOutputSink(text);
+          })) {}
+    ~debug_lines() { setDebugOutputHandler(std::move(m_previous)); }
+    debug_lines(const debug_lines&) = delete;
+    debug_lines& operator=(const debug_lines&) = delete;
+
+    // Writes "orvo-client: what" and each line kept since the last call.
+    void fail(const std::string& what) {
+        std::fprintf(stderr, "orvo-client: %s\n", what.c_str());
+        for (std::string& line : m_lines) {
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            if (line.rfind("qdClient: ", 0) == 0 && line.find("VEK handle") != std::string::npos)
+                continue;
+            if (line.rfind("qdclient message window", 0) == 0 || line.rfind("++ ", 0) == 0)
+                continue;
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        }
+        m_lines.clear();
+    }
+    void clear() { m_lines.clear(); }
+
+private:
+    std::vector<std::string> m_lines;
+    debug_output_handler m_previous;
+};
+
+constexpr const char kNoServer[] =
+    "no comms server found: start the panel host with --desktop (./orvo demo does) and give "
+    "this program the same ORVO_DESKTOP";
+
+int write(int device, int index, const std::string& text) {
+    debug_lines debug;
+    message_wait wait;
+    client_callback callback(false);
+    qdClient client(&callback, "qdClient");
+    if (client.connect(kLinkModeInterface)) {
+        debug.fail(kNoServer);
+        return 1;
+    }
+    debug.clear();
+    // Registered first, so that the slot's revertive tells that the server made the write.
+    callback.expect(device, index);
+    if (client.registerRange(device, index, index, true) ||
+        client.infoWrite(device, index, text, false, 0)) {
+        debug.fail("the request was refused");
+        return 1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kConfirmTimeout;
+    while (!callback.heard() && !callback.serverGone() &&
+           std::chrono::steady_clock::now() < deadline) {
+        wait.pump(std::chrono::milliseconds(50));
+    }
+    const bool confirmed = callback.heard();
+    // Read before detaching, which calls disconnected too.
+    const bool serverGone = callback.serverGone();
+    if (!serverGone) {
+        client.unregisterAll();
+        client.disconnect();
+    }
+    if (!confirmed) {
+        debug.fail(serverGone ? "the comms server went away"
+                              : "the comms server did not take the write of slot " +
+                                    std::to_string(index) + " of device " + std::to_string(device));
+        return 1;
+    }
+    return 0;
+}
+
+int watch(int device, int first, int last) {
+    debug_lines debug;
+    message_wait wait;
+    client_callback callback(true);
+    qdClient client(&callback, "qdClient");
+    if (client.connect(kLinkModeInterface)) {
+        debug.fail(kNoServer);
+        return 1;
+    }
+    debug.clear();
+    if (client.registerRange(device, first, last, true) || client.pollDevice(device)) {
+        debug.fail("the request was refused");
+        return 1;
+    }
+    while (!g_stop && !callback.serverGone()) wait.pump(std::chrono::milliseconds(100));
+    if (callback.serverGone()) {
+        debug.fail("the comms server went away");
+        return 1;
+    }
+    client.unregisterAll();
+    client.disconnect();
+    return 0;
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr, "orvo-client: %s\n%s", why, kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) return usage("a command is needed");
+    const std::string_view command = args[0];
+    if (command != "write" && command != "watch") {
+        return usage(("unknown command " + std::string(command)).c_str());
+    }
+    if (args.size() != 4) {
+        return usage((std::string(command) + " takes three arguments").c_str());
+    }
+    const std::optional<int> device = positiveNumber(args[1]);
+    const std::optional<int> second = positiveNumber(args[2]);
+    if (!device || !second) return usage("DEVICE and INDEX or FIRST are numbers from 1");
+    if (command == "write") return write(*device, *second, std::string(args[3]));
+
+    const std::optional<int> last = positiveNumber(args[3]);
+    if (!last || *last < *second) return usage("LAST is a number from FIRST on");
+    struct sigaction stop {};
+    stop.sa_handler = stopOnSignal;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    return watch(*device, *second, *last);
+}

@@ -1,0 +1,186 @@
+// orvo-client against a comms server in this process, across the desktop bus, and a client in
+// this process against a server process that dies while it handles a request.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/qdClient.h"
+#include "platform/facility/facility.h"
+#include "platform/vek/vek_server.h"
+#include "platform/win32/desktop_bus_member.h"
+#include "platform/win32/desktop_bus_server.h"
+#include "platform/win32/window_messages.h"
+#include "testing/scoped_env.h"
+#include "testing/test_folder.h"
+
+namespace {
+
+constexpr int kInfo = 50;
+
+// A child process whose standard output and error come back through one pipe; killed when it
+// goes.
+class child_process final {
+public:
+    explicit child_process(std::vector<std::string> arguments) {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        m_output = pipeFds[0];
+        ::fcntl(m_output, F_SETFL, O_NONBLOCK);
+    }
+    ~child_process() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_output >= 0) ::close(m_output);
+    }
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    // What it printed so far.
+    const std::string& output() {
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = ::read(m_output, buffer, sizeof buffer)) > 0) {
+            m_text.append(buffer, static_cast<size_t>(got));
+        }
+        return m_text;
+    }
+    // Its exit status once it has ended; nothing while it runs.
+    std::optional<int> exitStatus() {
+        if (m_status) return m_status;
+        int status = 0;
+        if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+    std::string m_text;
+    std::optional<int> m_status;
+};
+
+// Handles what arrives until done holds; false when it still fails after ten seconds (a guard
+// against a hang, not a measure of speed).
+template <typename Done>
+bool pumpUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG message;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+class OrvoClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        leaveDesktopBus();
+        folder.write("config/instances.xml",
+                     "<instances><instance id='info' type='infodriver' device='50' "
+                     "offset='0'/></instances>");
+        folder.write("config/dev_050.ini", "[Database]\n");
+        m_socket = (folder.path() / "desktop").string();
+        m_desktop = std::make_unique<scoped_env>("ORVO_DESKTOP", m_socket);
+        ASSERT_TRUE(m_bus.start(m_socket));
+        devices = std::make_unique<facility>((folder.path() / "config").string());
+    }
+    void TearDown() override {
+        server.reset();
+        leaveDesktopBus();
+        m_bus.stop();
+    }
+
+    std::string configFolder() const { return (folder.path() / "config").string(); }
+
+    test_folder folder;
+    std::unique_ptr<facility> devices;
+    std::unique_ptr<vek_server> server;
+
+private:
+    std::string m_socket;
+    std::unique_ptr<scoped_env> m_desktop;
+    desktop_bus_server m_bus;
+};
+
+TEST_F(OrvoClient, WritesASlotOfTheServerInAnotherProcessAndWaitsForItsRevertive) {
+    server = std::make_unique<vek_server>(*devices);
+    child_process writer({ORVO_CLIENT_PROGRAM, "write", "50", "7", "it's here"});
+    ASSERT_TRUE(pumpUntil([&] { return writer.exitStatus().has_value(); }));
+    EXPECT_EQ(writer.exitStatus(), 0) << writer.output();
+    EXPECT_EQ(devices->slot(kInfo, 7), "it's here");
+    EXPECT_TRUE(pumpUntil([&] { return server->clientCount() == 0; }));
+
+    // A slot the device does not have is not confirmed.
+    child_process refused({ORVO_CLIENT_PROGRAM, "write", "77", "1", "x"});
+    ASSERT_TRUE(pumpUntil([&] { return refused.exitStatus().has_value(); }));
+    EXPECT_EQ(refused.exitStatus(), 1);
+    EXPECT_NE(refused.output().find("orvo-client: the comms server did not take the write of "
+                                    "slot 1 of device 77"),
+              std::string::npos)
+        << refused.output();
+}
+
+TEST_F(OrvoClient, WatchPrintsTheSlotsNowAndEachChangeUntilItIsStopped) {
+    server = std::make_unique<vek_server>(*devices);
+    devices->writeSlot(kInfo, 2, "before");
+    child_process watcher({ORVO_CLIENT_PROGRAM, "watch", "50", "1", "2"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return watcher.output().find("slot 50 2 before\n") != std::string::npos;
+    })) << watcher.output();
+    devices->writeSlot(kInfo, 1, "two\nlines");
+    devices->writeSlot(kInfo, 3, "not watched");
+    ASSERT_TRUE(pumpUntil(
+        [&] { return watcher.output().find("slot 50 1 two\\nlines\n") != std::string::npos; }));
+    ::kill(watcher.pid(), SIGTERM);
+    ASSERT_TRUE(pumpUntil([&] { return watcher.exitStatus().has_value(); }));
+    EXPECT_EQ(watcher.exitStatus(), 0);
+    EXPECT_EQ(watcher.output(), "slot 50 1 \nslot 50 2 before\nslot 50 1 two\\nlines\n");
+    EXPECT_EQ(server->clientCount(), 0u);
+}
+
+TEST_F(OrvoClient, AServerThatDiesDuringARequestLeavesTheClientFree) {
+    child_process dying({ORVO_DYING_SERVER, configFolder()});
+    ASSERT_TRUE(pumpUntil([&] { return dying.output() == "ready\n"; })) << dying.output();
+    qdClient client(nullptr, "qdClient");
+    ASSERT_FALSE(client.connect(kLinkModeWindow));
+    EXPECT_FALSE(client.infoWrite(kInfo, 1, "last words", false, 1));
+    ASSERT_TRUE(pumpUntil([&] { return dying.exitStatus().has_value(); }));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(client.serverWindow()); }));
+    EXPECT_TRUE(client.connect(kLinkModeWindow));
+}
+
+}  // namespace
