@@ -1,0 +1,98 @@
+// The comms server against the client library in one process: what a qdClient asks and hears.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/qdClient.h"
+#include "platform/facility/facility.h"
+#include "platform/vek/vek_server.h"
+#include "testing/test_folder.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+class recording_callback final : public IqdClientCallback {
+public:
+    void connected() override { heard.push_back("connected"); }
+    void disconnected() override { heard.push_back("disconnected"); }
+    void infoRevertive(int device, int index, const std::string& text) override {
+        heard.push_back("info " + std::to_string(device) + " " + std::to_string(index) + " " +
+                        text);
+    }
+    void routerRevertive(int device, int index, int value) override {
+        heard.push_back("router " + std::to_string(device) + " " + std::to_string(index) + " " +
+                        std::to_string(value));
+    }
+    void networkString(int workstation, int device, const std::string& text, int value) override {
+        heard.push_back("network " + std::to_string(workstation) + " " + std::to_string(device) +
+                        " " + text + " " + std::to_string(value));
+    }
+    texts take() { return std::exchange(heard, {}); }
+
+    texts heard;
+};
+
+void pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}
+
+class VekServerWithClient : public ::testing::Test {
+protected:
+    VekServerWithClient() {
+        folder.write("config/instances.xml",
+                     "<instances><instance id='rtr' type='router' device='12' offset='0'/>"
+                     "<instance id='info' type='infodriver' device='50' offset='0'/>"
+                     "<instance id='wide' type='infodriver' device='40000' offset='0'/>"
+                     "</instances>");
+        folder.write("config/dev_012.ini", "[Database]\nDatabaseSize_0=16\nDatabaseSize_1=16\n");
+        folder.write("config/dev_050.ini", "[Database]\n");
+        folder.write("config/dev_40000.ini", "[Database]\n");
+        devices = std::make_unique<facility>((folder.path() / "config").string());
+        vek_limits limits;
+        limits.maxStringLength = 0;
+        limits.maxSlots = 70000;
+        server = std::make_unique<vek_server>(*devices, limits);
+    }
+
+    test_folder folder;
+    std::unique_ptr<facility> devices;
+    std::unique_ptr<vek_server> server;
+    recording_callback callback;
+};
+
+TEST_F(VekServerWithClient, AttachesWithItsLimitsAndHearsWhatItRegistered) {
+    qdClient client(&callback, "qdClient");
+    ASSERT_FALSE(client.connect(kLinkModeInterface));
+    EXPECT_EQ(client.serverWindow(), server->window());
+    EXPECT_EQ(server->clientCount(), 1u);
+    EXPECT_EQ(client.queryMaxSlots(), 70000);
+    EXPECT_EQ(client.queryMaxStringLength(), 256);  // answered 0: the client's default
+    EXPECT_EQ(client.queryDatabaseCount(), 10);
+
+    EXPECT_FALSE(client.registerRange(50, 1, 3, true));
+    EXPECT_FALSE(client.registerRange(40000, 65536, 65536, true));  // the 16-byte form
+    EXPECT_FALSE(client.registerRange(12, 2, 2, false));
+    EXPECT_FALSE(client.infoWrite(50, 2, "it's x", false, 0));
+    EXPECT_EQ(devices->slot(50, 2), "it's x");
+    devices->writeSlot(40000, 65536, "far");
+    devices->route(12, 9, 2);
+    pump();
+    // The doubled quote reads back cut at the quote; what follows it cannot become a field.
+    EXPECT_EQ(callback.take(),
+              (texts{"connected", "info 50 2 it", "info 40000 65536 far", "router 12 2 9"}));
+
+    EXPECT_FALSE(client.sendNetworkString(3, 60, "hello", 5));
+    pump();
+    EXPECT_EQ(callback.take(), texts{"network 3 60 hello 5"});
+
+    server.reset();
+    EXPECT_EQ(callback.take(), texts{"disconnected"});
+    EXPECT_TRUE(client.connect(kLinkModeInterface));
+}
+
+}  // namespace
