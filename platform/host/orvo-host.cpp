@@ -34,6 +34,7 @@
 #include "platform/host/workstation_navigator.h"
 #include "platform/vek/vek_server.h"
 #include "platform/web/web_front_end.h"
+#include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/window_messages.h"
 
 #ifndef ORVO_DEFAULT_COMPONENTS
@@ -99,6 +100,17 @@ void pumpWindowMessages(panel_host& host) {
     host.settle();
 }
 
+// SIGINT and SIGTERM, blocked on this thread and so on every thread started after it: only the
+// waiter of runServed ever takes them. Called before any thread starts.
+sigset_t blockStopSignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    return stops;
+}
+
 void runHeadless(panel_host& host, headless_session& session) {
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -146,12 +158,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
 // its queue, so a stop never cuts into a component's call.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
               const host_options& options) {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    // Blocked before any thread starts, so only the waiter below ever takes them.
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
     settings.address = options.listenAddress;
@@ -208,6 +215,25 @@ int main(int argc, char** argv) {
         // The components find their configuration through these, as on a real workstation.
         setenv("QD_ROOT", options->config.c_str(), 1);
         setenv("QD_SYSTEM", options->system.c_str(), 1);
+    }
+
+    // The desktop bus's thread must not take the stop signals that the served host waits for.
+    if (!options->headless) blockStopSignals();
+    // Served before the first window call, at which this process joins ORVO_DESKTOP too.
+    desktop_bus_server desktop;
+    if (options->desktop) {
+        const char* socket = getenv("ORVO_DESKTOP");
+        if (socket == nullptr || *socket == '\0') {
+            std::cerr << "orvo-host: --desktop serves the desktop bus at ORVO_DESKTOP, which is "
+                         "not set\n";
+            return 2;
+        }
+        if (!desktop.start(socket)) {
+            std::cerr << "orvo-host: cannot serve the desktop bus at " << socket
+                      << " (ORVO_DEBUG=stderr says why)\n";
+            return 1;
+        }
+        std::cerr << "orvo-host: serving the desktop bus at " << socket << "\n";
     }
 
     host_clock clock(

@@ -183,4 +183,31 @@ TEST_F(OrvoClient, AServerThatDiesDuringARequestLeavesTheClientFree) {
     EXPECT_TRUE(client.connect(kLinkModeWindow));
 }
 
+// The panel host with --desktop serves the bus and its comms server to other processes, and
+// handles their messages on its thread while it serves its page.
+TEST(OrvoClientAndHost, ReachesTheCommsServerOfAPanelHostThatServesTheDesktop) {
+    leaveDesktopBus();
+    const test_folder folder;
+    folder.write("config/demo/config/system/instances.xml",
+                 "<instances><instance id='info' type='infodriver' device='50' "
+                 "offset='0'/></instances>");
+    folder.write("config/demo/config/system/dev_050.ini", "[Database]\n");
+    folder.write("panels/main.orvo_ui", "<panel><control id='x' class='label'/></panel>");
+    const scoped_env desktop("ORVO_DESKTOP", (folder.path() / "desktop").string());
+    child_process host({ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(),
+                        "--panels", (folder.path() / "panels").string(), "--panel", "main",
+                        "--no-input", "--desktop"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return host.output().find("orvo-host: open ") != std::string::npos;
+    })) << host.output();
+
+    child_process writer({ORVO_CLIENT_PROGRAM, "write", "50", "1", "from outside"});
+    ASSERT_TRUE(pumpUntil([&] { return writer.exitStatus().has_value(); }));
+    EXPECT_EQ(writer.exitStatus(), 0) << writer.output();
+
+    ::kill(host.pid(), SIGTERM);
+    ASSERT_TRUE(pumpUntil([&] { return host.exitStatus().has_value(); }));
+    EXPECT_EQ(host.exitStatus(), 0) << host.output();
+}
+
 }  // namespace
