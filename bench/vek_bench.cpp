@@ -1,10 +1,10 @@
 // Revertive texts a second from the comms server to a qdClient's callback, in one process: a
 // slot written at the facility reaches the server, which sends its IR text over the link, and
 // the client's drain hands it to the callback.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "client/qdClient.h"
 #include "platform/facility/facility.h"
