@@ -16,8 +16,8 @@ namespace {
 bool sameFrame(const bus_frame& a, const bus_frame& b) {
     return a.type == b.type && a.request == b.request && a.member == b.member &&
            a.window == b.window && a.flags == b.flags && a.message == b.message &&
-           a.wParam == b.wParam && a.lParam == b.lParam && a.text == b.text &&
-           a.title == b.title && a.data == b.data;
+           a.wParam == b.wParam && a.lParam == b.lParam && a.text == b.text && a.title == b.title &&
+           a.data == b.data;
 }
 
 }  // namespace
@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             bus_frame_decoder again;
             again.append(encodeBusFrame(frame));
             bus_frame copy;
-            fuzzCheck(again.next(copy) == bus_frame_decoder::result::frame && sameFrame(copy, frame),
-                      "a decoded frame does not encode back to itself");
+            fuzzCheck(
+                again.next(copy) == bus_frame_decoder::result::frame && sameFrame(copy, frame),
+                "a decoded frame does not encode back to itself");
         }
     }
     return 0;
