@@ -1,5 +1,6 @@
 #include "platform/vek/vek_server.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -412,7 +413,11 @@ LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) 
     const client::range range{static_cast<int>(first), static_cast<int>(last)};
     std::vector<client::range>& ranges = owner->m_ranges[number];
     if (!add) ranges.clear();
-    ranges.push_back(range);
+    // The same range again is kept once, so that a poll sends its slots once.
+    const bool known = std::any_of(ranges.begin(), ranges.end(), [&](const client::range& held) {
+        return held.first == range.first && held.last == range.last;
+    });
+    if (!known) ranges.push_back(range);
     m_devices.registerInfo(&owner->m_slots, number, range.first, range.last, add);
     if (hasCrosspoints) {
         m_devices.registerRouter(&owner->m_crosspoints, number, range.first, range.last, add);

@@ -347,6 +347,7 @@ TEST_F(VekServer, PollSendsTheRegisteredSlotsAndUnregisterAllEndsThem) {
     devices->writeSlot(kInfo, 2, "two");
     devices->route(kRouter, 1, 1);
     registerShort(client, kInfo, 1, 2, true);
+    registerShort(client, kInfo, 1, 2, true);
     registerShort(client, kRouter, 1, 1, true);
     registerShort(other, kRouter, 1, 1, true);
     client.take();
