@@ -19,6 +19,8 @@ struct link_state {
     LRESULT lastSendResult = 0;
     const void* deliveredBlock = nullptr;  // the block linkReceive is delivering now
     size_t deliveredSize = 0;
+    bool deliversNumber = false;  // the number linkReceive is delivering now, if any
+    LPARAM deliveredNumber = 0;
 };
 
 link_state& state() {
@@ -125,7 +127,13 @@ void linkReceive(HWND ownWindow, HWND senderWindow, const COPYDATASTRUCT* copyDa
 
     if (size == kLinkNumberSize) {
         const uint32_t number = blockNumber(data);
+        const bool outerDeliversNumber = linkState.deliversNumber;
+        const LPARAM outerNumber = linkState.deliveredNumber;
+        linkState.deliversNumber = true;
+        linkState.deliveredNumber = static_cast<LPARAM>(number);
         const LRESULT result = SendMessageA(ownWindow, message, word, static_cast<LPARAM>(number));
+        linkState.deliversNumber = outerDeliversNumber;
+        linkState.deliveredNumber = outerNumber;
         sendNumber(ownWindow, senderWindow, VEKM_REPLY, static_cast<WPARAM>(result) & 0xFFFF,
                    number);
         return;
@@ -137,12 +145,15 @@ void linkReceive(HWND ownWindow, HWND senderWindow, const COPYDATASTRUCT* copyDa
     if (size > 0) std::memcpy(block.data(), data, size);
     const void* outerBlock = linkState.deliveredBlock;
     const size_t outerSize = linkState.deliveredSize;
+    const bool outerDeliversNumber = linkState.deliversNumber;
     linkState.deliveredBlock = block.data();
     linkState.deliveredSize = size;
+    linkState.deliversNumber = false;
     const LRESULT result =
         SendMessageA(ownWindow, message, word, reinterpret_cast<LPARAM>(block.data()));
     linkState.deliveredBlock = outerBlock;
     linkState.deliveredSize = outerSize;
+    linkState.deliversNumber = outerDeliversNumber;
     linkSend(ownWindow, senderWindow, VEKM_REPLY, static_cast<WPARAM>(result) & 0xFFFF,
              block.data(), kLinkBlockSize, nullptr, 0);
 }
@@ -151,4 +162,15 @@ std::optional<size_t> linkBlockSize(const void* block) {
     const link_state& linkState = state();
     if (block == nullptr || block != linkState.deliveredBlock) return std::nullopt;
     return linkState.deliveredSize;
+}
+
+std::optional<link_delivery> linkDelivery(LPARAM lParam) {
+    const link_state& linkState = state();
+    if (linkState.deliversNumber && lParam == linkState.deliveredNumber) {
+        return link_delivery{true, kLinkNumberSize};
+    }
+    if (const std::optional<size_t> size = linkBlockSize(reinterpret_cast<const void*>(lParam))) {
+        return link_delivery{false, *size};
+    }
+    return std::nullopt;
 }

@@ -50,7 +50,15 @@ inline char* linkNumber(uint32_t number) {
 // A null copyData or block reads as an empty block. Window thread only; re-entrant.
 void linkReceive(HWND ownWindow, HWND senderWindow, const COPYDATASTRUCT* copyData);
 
+// What linkReceive is delivering now, for a handler to tell what its lParam is.
+struct link_delivery {
+    bool isNumber;     // lParam is the number of a 16-byte block, not a pointer
+    size_t blockSize;  // for a block: the number of bytes that arrived
+};
+// The delivery whose lParam this is, when linkReceive is delivering it now; nothing for any other
+// lParam (a message sent with SendMessage in this process, which the handler trusts as it is).
+// Handlers that read a text or a fixed-size record from lParam ask it first.
+std::optional<link_delivery> linkDelivery(LPARAM lParam);
 // The number of bytes that arrived in the block linkReceive is delivering now, when block is the
-// pointer it delivered; nothing for any other pointer (a text sent with SendMessage in this
-// process, which the handler trusts as it is). Handlers that read a fixed-size record ask it.
+// pointer it delivered; nothing for any other pointer.
 std::optional<size_t> linkBlockSize(const void* block);
