@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "client/qdConfig.h"
+#include "platform/drivers/facility_drivers.h"
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/facility_simulation.h"
@@ -240,6 +241,17 @@ int main(int argc, char** argv) {
         options->headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
         options->headless);
     facility devices(options->systemConfigFolder().string());
+    // The driver of every device, on this thread; it goes after the components, which detach.
+    const facility_drivers drivers(devices);
+    // The comms server of this workstation, on the host thread, there before any component that
+    // attaches to it in its constructor; the bus reader wakes the thread
+    // when a message arrives from another process.
+    std::optional<vek_server> server;
+    if (options->vek) {
+        const std::filesystem::path folder = options->systemConfigFolder();
+        server.emplace(
+            devices, folder.empty() ? vek_limits{} : readVekLimits((folder / "vek.ini").string()));
+    }
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));
     headless_session session(host, devices, writeLine);
@@ -251,14 +263,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     host.settle();
-    // The comms server of this workstation, on the host thread; the bus reader wakes the thread
-    // when a message arrives from another process.
-    std::optional<vek_server> server;
-    if (options->vek) {
-        const std::filesystem::path folder = options->systemConfigFolder();
-        server.emplace(
-            devices, folder.empty() ? vek_limits{} : readVekLimits((folder / "vek.ini").string()));
-    }
     setWindowMessageWaker([&host] { host.queue().post([] {}); });
     int status = 0;
     if (options->headless) {
