@@ -215,8 +215,8 @@ def packager(main_sources):
 
 
 def infodrivers():
-    # Lock, push-to-indicate, status and test infodrivers: slots only, no databases.
-    for device in (14, 15, 21, 31, 32, 40, 41, 50, 51, 60):
+    # Lock, push-to-indicate, status, test and example infodrivers: slots only, no databases.
+    for device in (14, 15, 21, 31, 32, 40, 41, 50, 51, 60, 70, 71, 4002):
         write_device(device, {})
 
 

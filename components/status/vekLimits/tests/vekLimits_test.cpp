@@ -31,9 +31,8 @@ TEST_F(VekLimits, WithoutAServerSaysSo) {
 TEST_F(VekLimits, ShowsTheServersLimitsAndDetaches) {
     fake_vek_server server;
     // No database count and no text limit: the client's defaults are shown.
-    server.limits = {{VEKM_GET_MAX_DEVICES, 1000},
-                     {VEKM_GET_MAX_SLOTS, 4096},
-                     {VEKM_GET_MAX_SOURCES, 64}};
+    server.limits = {
+        {VEKM_GET_MAX_DEVICES, 1000}, {VEKM_GET_MAX_SLOTS, 4096}, {VEKM_GET_MAX_SOURCES, 64}};
     load();
     EXPECT_EQ(sent(), kPanelShown + shown("maxDevices", "1000") + shown("maxIndexes", "4096") +
                           shown("maxSources", "64") + shown("maxDatabases", "10") +
@@ -50,14 +49,10 @@ TEST_F(VekLimits, ShowsTheServersLimitsAndDetaches) {
 
 TEST_F(VekLimits, TemplateParameters) {
     const std::pair<const char*, const char*> cases[] = {
-        {"return=all", "myParam="},
-        {"myParam=blue", "<null>"},
-        {"return=all", "myParam=blue"},
-        {"return=myParam", "myParam=blue"},
-        {"return=instance", "<null>"},
-        {"instance=net_link", "<null>"},
-        {"_events", "notify=*"},
-        {"_commands", "myParam=[value]"},
+        {"return=all", "myParam="},     {"myParam=blue", "<null>"},
+        {"return=all", "myParam=blue"}, {"return=myParam", "myParam=blue"},
+        {"return=instance", "<null>"},  {"instance=net_link", "<null>"},
+        {"_events", "notify=*"},        {"_commands", "myParam=[value]"},
         {"other=1", "<null>"},
     };
     load();
