@@ -66,6 +66,7 @@ struct device_state {
     std::map<int, std::string> slots;
     std::vector<registration> routerListeners;
     std::vector<registration> infoListeners;
+    facility_controller* controller = nullptr;
 
     int destinationCount() const { return sizes[kDestinationDatabase]; }
     int sourceCount() const { return sizes[kSourceDatabase]; }
@@ -177,6 +178,8 @@ struct facility::state {
     device_state* knownDevice(const char* method, int device);
     // The database of a known device, or null with one debug line for method.
     const ::database* knownDatabase(const char* method, int device, int number) const;
+    // The device when index is one of its slots, else null with one debug line for method.
+    device_state* knownSlot(const char* method, int device, int index);
     // Whether index is an entry of the database, with one debug line for method when it is not.
     bool hasIndex(const char* method, int device, int number, int index) const;
 
@@ -252,6 +255,17 @@ device_state* facility::state::knownDevice(const char* method, int device) {
     device_state* found = find(device);
     if (found == nullptr) {
         debugLine(std::string("facility::") + method + " no device " + std::to_string(device));
+    }
+    return found;
+}
+
+device_state* facility::state::knownSlot(const char* method, int device, int index) {
+    device_state* found = knownDevice(method, device);
+    if (found != nullptr && (index < 1 || index > found->slotCount)) {
+        debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+                  " has slots " + rangeText(1, found->slotCount) + ", not " +
+                  std::to_string(index));
+        return nullptr;
     }
     return found;
 }
@@ -477,16 +491,33 @@ int facility::routedSource(int device, int destination) const {
 }
 
 bool facility::writeSlot(int device, int index, std::string_view text) {
-    device_state* found = m_state->knownDevice("writeSlot", device);
+    device_state* found = m_state->knownSlot("writeSlot", device, index);
     if (found == nullptr) return false;
-    if (index < 1 || index > found->slotCount) {
-        debugLine("facility::writeSlot device " + std::to_string(device) + " has slots " +
-                  rangeText(1, found->slotCount) + ", not " + std::to_string(index));
-        return false;
+    if (found->controller != nullptr) {
+        found->controller->heldWrite(device, index, std::string(text));
+        return true;
     }
+    return changeSlot(device, index, text);
+}
+
+bool facility::changeSlot(int device, int index, std::string_view text) {
+    device_state* found = m_state->knownSlot("changeSlot", device, index);
+    if (found == nullptr) return false;
     found->slots.insert_or_assign(index, std::string(text));
     m_state->deliver({change::what::slot, device, index, 0, std::string(text)});
     return true;
+}
+
+bool facility::setController(int device, facility_controller* controller) {
+    device_state* found = m_state->knownDevice("setController", device);
+    if (found == nullptr) return false;
+    found->controller = controller;
+    return true;
+}
+
+facility_controller* facility::controller(int device) const {
+    const device_state* found = m_state->find(device);
+    return found == nullptr ? nullptr : found->controller;
 }
 
 std::string facility::slot(int device, int index) const {

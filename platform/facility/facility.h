@@ -45,6 +45,16 @@ public:
     virtual void databaseChanged(int device, int database, int index, const std::string& text) = 0;
 };
 
+// The external controller of a device: while one is set, the writes of stations to that device's
+// slots are handed to it instead of applied, and it decides whether each goes through (with
+// changeSlot) or is swallowed. Called on the facility's thread during writeSlot; it may call
+// back into the facility, and must not throw.
+class facility_controller {
+public:
+    virtual ~facility_controller() = default;
+    virtual void heldWrite(int device, int index, const std::string& text) = 0;
+};
+
 class facility final {
 public:
     // The largest database or slot range a device may have; a file that asks for more gets this
@@ -95,9 +105,19 @@ public:
     // The source routed to destination; 0 when none or unknown.
     int routedSource(int device, int destination) const;
 
-    // IW, and a slot changed at the device itself; the listeners registered for it hear of it,
-    // also when the text is the one the slot already held. False for an unknown device or slot.
+    // IW from a station (a panel, a comms-server client, a driver's client): while the device
+    // has a controller the write is handed to it and true is returned, else it is applied as
+    // changeSlot applies it. False for an unknown device or slot. Every station's write comes
+    // through here, so none passes a controller.
     bool writeSlot(int device, int index, std::string_view text);
+    // A slot changed at the device itself (its driver, the simulation, or a write its controller
+    // let through); the listeners registered for it hear of it, also when the text is the one the
+    // slot already held. Never held. False for an unknown device or slot.
+    bool changeSlot(int device, int index, std::string_view text);
+    // Makes controller the one controller of device; null ends it. False (nothing changed) for
+    // an unknown device. The controller must be cleared before it goes.
+    bool setController(int device, facility_controller* controller);
+    facility_controller* controller(int device) const;
     // The text of a slot; empty when never written or unknown.
     std::string slot(int device, int index) const;
 

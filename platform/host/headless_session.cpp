@@ -136,7 +136,7 @@ std::string headless_session::perform(std::string_view line) {
         const std::optional<int> index =
             w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
         if (!device || !index) return error("slot takes DEVICE INDEX TEXT");
-        if (!m_devices.writeSlot(*device, *index, w.rest)) {
+        if (!m_devices.changeSlot(*device, *index, w.rest)) {
             return error("device " + std::string(w.items[1]) + " has no slot " +
                          std::string(w.items[2]));
         }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/drivers/facility_drivers.h"
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/facility_simulation.h"
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
         options->headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
         options->headless);
     facility devices(options->systemConfigFolder().string());
+    // The driver of every device, on this thread; it goes after the components, which detach.
+    const facility_drivers drivers(devices);
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));
     headless_session session(host, devices, writeLine);

@@ -633,7 +633,7 @@ void panel_host::fireTimer(uint64_t owner, int id) {
     operation scope(*this);
     if (owner == kSimulationOwner) {
         auto& [slot, next] = m_simulated.at(static_cast<size_t>(id));
-        m_devices.writeSlot(slot.device, slot.index, slot.values[next]);
+        m_devices.changeSlot(slot.device, slot.index, slot.values[next]);
         next = (next + 1) % slot.values.size();
         return;
     }

@@ -266,7 +266,7 @@ void web_front_end::perform(client_state& state, const web_message& message) {
             return;
         }
         case web_operation::slot: {
-            const bool written = m_devices.writeSlot(message.device, message.index, message.text);
+            const bool written = m_devices.changeSlot(message.device, message.index, message.text);
             m_host.settle();
             answer(state, message, written,
                    written ? std::string()

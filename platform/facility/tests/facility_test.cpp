@@ -386,4 +386,50 @@ TEST_F(Facility, SizesAreCappedAtTheLargestRange) {
     }
 }
 
+// Holds every write it is handed; passes it on with changeSlot when passOn is set.
+class holding_controller final : public facility_controller {
+public:
+    explicit holding_controller(facility& devices) : m_devices(devices) {}
+    void heldWrite(int device, int index, const std::string& text) override {
+        held.push_back(std::to_string(device) + " " + std::to_string(index) + " " + text);
+        if (passOn) m_devices.changeSlot(device, index, text);
+    }
+
+    texts held;
+    bool passOn = false;
+
+private:
+    facility& m_devices;
+};
+
+TEST_F(Facility, AControllerDecidesWhetherAStationsWriteIsApplied) {
+    facility devices(path());
+    recording_listener listener;
+    devices.registerInfo(&listener, 13, 1, 10, false);
+    holding_controller controller(devices);
+    ASSERT_TRUE(devices.setController(13, &controller));
+    EXPECT_EQ(devices.controller(13), &controller);
+
+    EXPECT_TRUE(devices.writeSlot(13, 2, "swallowed"));
+    EXPECT_EQ(devices.slot(13, 2), "");
+    EXPECT_TRUE(listener.take().empty());
+    // The device itself is never held.
+    EXPECT_TRUE(devices.changeSlot(13, 3, "own"));
+    EXPECT_EQ(listener.take(), (texts{"R 13 3 0 own"}));
+
+    controller.passOn = true;
+    EXPECT_TRUE(devices.writeSlot(13, 2, "through"));
+    EXPECT_EQ(listener.take(), (texts{"R 13 2 0 through"}));
+    // A bad slot is refused before any controller hears of it; another device is not held.
+    EXPECT_FALSE(devices.writeSlot(13, 0, "x"));
+    EXPECT_TRUE(devices.writeSlot(12, 1, "router slot"));
+    EXPECT_EQ(controller.held, (texts{"13 2 swallowed", "13 2 through"}));
+
+    ASSERT_TRUE(devices.setController(13, nullptr));
+    EXPECT_TRUE(devices.writeSlot(13, 2, "free"));
+    EXPECT_EQ(devices.slot(13, 2), "free");
+    EXPECT_EQ(controller.held.size(), 2u);
+    EXPECT_FALSE(devices.setController(99, &controller));
+}
+
 }  // namespace
