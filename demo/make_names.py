@@ -215,9 +215,9 @@ def packager(main_sources):
 
 
 def infodrivers():
-    # Lock, push-to-indicate, status, test and workstation control infodrivers: slots only, no
-    # databases.
-    for device in (14, 15, 21, 31, 32, 40, 41, 50, 51, 60, 998):
+    # Lock, push-to-indicate, status, test, example and workstation control infodrivers: slots
+    # only, no databases.
+    for device in (14, 15, 21, 31, 32, 40, 41, 50, 51, 60, 70, 71, 998, 4002):
         write_device(device, {})
 
 

@@ -1,0 +1,103 @@
+#include "client/driver_link.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "client/orvoif32_entries.h"
+#include "client/orvowm32.h"
+#include "platform/win32/library_loading.h"
+
+namespace {
+
+struct interface_entries {
+    orvoif32_data_entry data = nullptr;
+    orvoif32_send_entry send = nullptr;
+};
+
+interface_entries& interfaceEntries() {
+    static interface_entries entries;
+    return entries;
+}
+
+}  // namespace
+
+void loadDriverInterface() {
+    interface_entries& entries = interfaceEntries();
+    if (entries.send != nullptr) return;
+    HMODULE library = LoadLibraryA("orvoif32");
+    if (library == nullptr) return;
+    entries.data =
+        reinterpret_cast<orvoif32_data_entry>(GetProcAddress(library, MAKEINTRESOURCEA(1)));
+    entries.send =
+        reinterpret_cast<orvoif32_send_entry>(GetProcAddress(library, MAKEINTRESOURCEA(2)));
+}
+
+LRESULT driverInterfaceData(HWND window, WPARAM wParam, LPARAM lParam) {
+    const orvoif32_data_entry dataEntry = interfaceEntries().data;
+    return dataEntry != nullptr ? dataEntry(window, wParam, lParam) : 0;
+}
+
+HWND locateDriver(const char* library, const char* entry, int device) {
+    HMODULE locator = LoadLibraryA(library);
+    if (locator == nullptr) return nullptr;
+    HWND found = nullptr;
+    using locator_entry = HWND (*)(int);
+    if (auto locate = reinterpret_cast<locator_entry>(GetProcAddress(locator, entry))) {
+        found = locate(device);
+    }
+    FreeLibrary(locator);
+    return found;
+}
+
+std::string handleHex(HWND window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRIxPTR, reinterpret_cast<uintptr_t>(window));
+    return text;
+}
+
+int sendToDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARAM wParam,
+                 const void* payload, size_t length) {
+    if (mode == kLinkModeInterface) {
+        if (const orvoif32_send_entry sendEntry = interfaceEntries().send) {
+            return sendEntry(driver, message, wParam, payload, kLinkText, static_cast<int>(length));
+        }
+        // Without the interface library mode 2 takes the same route as mode 1.
+    } else if (mode != kLinkModeWindow) {
+        return 0;
+    }
+    return linkSend(ownWindow, driver, message, wParam, payload, length, nullptr, 0);
+}
+
+std::string readFromDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARAM wParam,
+                           size_t size) {
+    if (mode != kLinkModeWindow && mode != kLinkModeInterface) return {};
+    std::vector<char> buffer(size, '\0');
+    // orvoif32's ordinal 2 brings no reply text back, so an answer is read over the link in
+    // either mode; linkSend leaves the buffer empty when no reply came.
+    linkSend(ownWindow, driver, message, wParam, buffer.data(), size, buffer.data(), size);
+    return std::string(buffer.data(), strnlen(buffer.data(), size));
+}
+
+std::optional<std::string> receivedText(LPARAM lParam) {
+    if (lParam == 0) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(lParam);
+    if (const std::optional<link_delivery> delivery = linkDelivery(lParam)) {
+        if (delivery->isNumber) return std::nullopt;
+        return std::string(text, strnlen(text, delivery->blockSize));
+    }
+    // A plain message sent in this process: its text is trusted as it is.
+    return std::string(text);
+}
+
+bool isDeliveredBlock(LPARAM lParam) {
+    const std::optional<link_delivery> delivery = linkDelivery(lParam);
+    return delivery.has_value() && !delivery->isNumber;
+}
+
+int redundancyFromAnswer(LRESULT answer) {
+    if (answer == 1) return 1;
+    if (answer == 2 || answer == 3) return 2;
+    return 0;
+}
