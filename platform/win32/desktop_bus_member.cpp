@@ -3,8 +3,9 @@
 #include <errno.h>
 #include <poll.h>
 #include <strings.h>  // for strcasecmp
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>  // for shutdown
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,28 @@ namespace {
 // How long a join waits for the server's welcome: a server that accepts and never answers must
 // not hang the first window call.
 constexpr int kWelcomeTimeoutMs = 5000;
+constexpr std::size_t kReadSize = 65536;
+constexpr int kMaxEvents = 16;
 
 void debugLine(const std::string& text) { OutputDebugStringA(("desktop bus: " + text).c_str()); }
+
+void addToEpoll(int epoll, int fd, uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = fd;
+    ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+}
+
+bool isServerFrame(bus_frame_type type) {
+    return type == bus_frame_type::windowCreated || type == bus_frame_type::windowAdded ||
+           type == bus_frame_type::windowRemoved || type == bus_frame_type::windowFound ||
+           type == bus_frame_type::channel || type == bus_frame_type::memberGone;
+}
+
+bool isPeerFrame(bus_frame_type type) {
+    return type == bus_frame_type::send || type == bus_frame_type::reply ||
+           type == bus_frame_type::post;
+}
 
 }  // namespace
 
@@ -39,7 +60,7 @@ std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& 
     bool isWelcome = writeAll(fd, encodeBusFrame(hello));
     bus_frame welcome;
     while (isWelcome) {
-        const auto got = member->m_serverStream.decoder.next(welcome);
+        const auto got = member->m_serverDecoder.next(welcome);
         if (got == bus_frame_decoder::result::frame) {
             isWelcome = welcome.type == bus_frame_type::welcome && welcome.member != 0;
             break;
@@ -49,12 +70,13 @@ std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& 
         ssize_t read = -1;
         if (got == bus_frame_decoder::result::needMore &&
             ::poll(&waiting, 1, kWelcomeTimeoutMs) == 1) {
-            read = readWithSockets(fd, buffer, sizeof buffer, member->m_serverStream.passed);
+            read = readWithSockets(fd, buffer, sizeof buffer, member->m_serverPassed);
         }
         if (read <= 0) isWelcome = false;
-        if (isWelcome) member->m_serverStream.decoder.append(std::string_view(buffer, read));
+        if (isWelcome) member->m_serverDecoder.append(std::string_view(buffer, read));
     }
-    if (!isWelcome) {
+    if (!isWelcome || member->m_inboxFd < 0 || member->m_readyEpoll < 0 ||
+        member->m_watchEpoll < 0) {
         debugLine("the server at " + socketPath +
                   " gave no welcome; this process is a desktop of its own");
         return nullptr;
@@ -65,7 +87,17 @@ std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& 
 }
 
 desktop_bus_member::desktop_bus_member(int serverFd, delivery delivery)
-    : m_serverFd(serverFd), m_stopFd(::eventfd(0, EFD_CLOEXEC)), m_delivery(std::move(delivery)) {}
+    : m_serverFd(serverFd),
+      m_stopFd(::eventfd(0, EFD_CLOEXEC)),
+      m_inboxFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_readyEpoll(::epoll_create1(EPOLL_CLOEXEC)),
+      m_watchEpoll(::epoll_create1(EPOLL_CLOEXEC)),
+      m_delivery(std::move(delivery)),
+      m_readBuffer(kReadSize) {
+    addToEpoll(m_readyEpoll, m_inboxFd, EPOLLIN);
+    addToEpoll(m_watchEpoll, m_stopFd, EPOLLIN);
+    addToEpoll(m_watchEpoll, m_serverFd, EPOLLIN);
+}
 
 desktop_bus_member::~desktop_bus_member() {
     if (m_reader.joinable()) {
@@ -73,141 +105,136 @@ desktop_bus_member::~desktop_bus_member() {
         [[maybe_unused]] const ssize_t ignored = ::write(m_stopFd, &one, sizeof one);
         m_reader.join();
     }
-    for (const auto& [member, fds] : m_channels) {
-        for (const int fd : fds) ::close(fd);
-    }
-    for (const int fd : m_closing) ::close(fd);
-    for (const arrival& item : m_inbox) {
+    for (const auto& [fd, channel] : m_channelsByFd) ::close(fd);
+    for (const inbox_item& item : m_inbox) {
         if (item.passed >= 0) ::close(item.passed);
     }
-    for (const int fd : m_serverStream.passed) ::close(fd);
-    ::close(m_serverFd);
-    ::close(m_stopFd);
+    for (auto& [request, item] : m_answers) {
+        if (item.passed >= 0) ::close(item.passed);
+    }
+    for (const int fd : m_serverPassed) ::close(fd);
+    for (const int fd : {m_serverFd, m_stopFd, m_inboxFd, m_readyEpoll, m_watchEpoll}) {
+        if (fd >= 0) ::close(fd);
+    }
 }
 
-void desktop_bus_member::push(arrival item) {
+void desktop_bus_member::push(inbox_item item) {
     {
         std::lock_guard<std::mutex> lock(m_inboxMutex);
         m_inbox.push_back(std::move(item));
     }
-    m_inboxReady.notify_one();
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_inboxFd, &one, sizeof one);
     if (m_delivery.wake) m_delivery.wake();
 }
 
 void desktop_bus_member::read() {
-    std::vector<pollfd> watched;
-    // Frames that came with the welcome are already in the server stream.
-    bool isServerOpen = readStream(-1, m_serverStream, true);
+    // Frames that came with the welcome are already in the server's decoder.
+    bool isServerOpen = readServer(false);
+    epoll_event events[kMaxEvents];
     while (isServerOpen) {
-        watched.clear();
-        watched.push_back({m_stopFd, POLLIN, 0});
-        watched.push_back({m_serverFd, POLLIN, 0});
-        for (const auto& [fd, stream] : m_readerChannels) watched.push_back({fd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        const int count = ::epoll_wait(m_watchEpoll, events, kMaxEvents, -1);
+        if (count < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        if (watched[0].revents != 0) return;
-        if (watched[1].revents != 0) isServerOpen = readStream(m_serverFd, m_serverStream, true);
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (watched[i].revents == 0) continue;
-            const int fd = watched[i].fd;
-            reader_stream& stream = m_readerChannels[fd];
-            if (readStream(fd, stream, false)) continue;
-            for (const int passed : stream.passed) ::close(passed);
-            m_readerChannels.erase(fd);
-            // Closed by the window thread, which may still be writing to it.
-            arrival closed;
-            closed.what = arrival::kind::channelClosed;
-            closed.source = fd;
-            push(std::move(closed));
+        bool isChannelReady = false;
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == m_stopFd) return;
+            if (fd == m_serverFd) {
+                isServerOpen = isServerOpen && readServer(true);
+            } else {
+                isChannelReady = true;
+            }
         }
+        // Only watched while a waker is installed; the window thread reads the channel.
+        if (isChannelReady && m_delivery.wake) m_delivery.wake();
     }
-    arrival closed;
-    closed.what = arrival::kind::serverClosed;
+    inbox_item closed;
+    closed.what = inbox_item::kind::serverClosed;
     push(std::move(closed));
 }
 
-bool desktop_bus_member::readStream(int fd, reader_stream& stream, bool isServer) {
-    if (fd >= 0) {
-        char buffer[65536];
-        const ssize_t got = readWithSockets(fd, buffer, sizeof buffer, stream.passed);
+bool desktop_bus_member::readServer(bool hasBytes) {
+    if (hasBytes) {
+        char buffer[kReadSize];
+        const ssize_t got = readWithSockets(m_serverFd, buffer, sizeof buffer, m_serverPassed);
         if (got <= 0) return false;
-        stream.decoder.append(std::string_view(buffer, static_cast<std::size_t>(got)));
+        m_serverDecoder.append(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
     for (;;) {
-        arrival item;
-        item.source = fd;
-        const auto got = stream.decoder.next(item.frame);
+        inbox_item item;
+        const auto got = m_serverDecoder.next(item.frame);
         if (got == bus_frame_decoder::result::needMore) return true;
-        const bus_frame_type type = item.frame.type;
-        const bool isServerFrame =
-            type == bus_frame_type::windowCreated || type == bus_frame_type::windowAdded ||
-            type == bus_frame_type::windowRemoved || type == bus_frame_type::windowFound ||
-            type == bus_frame_type::channel || type == bus_frame_type::memberGone;
-        const bool isPeerFrame = type == bus_frame_type::send || type == bus_frame_type::reply ||
-                                 type == bus_frame_type::post;
-        if (got == bus_frame_decoder::result::malformed ||
-            (isServer ? !isServerFrame : !isPeerFrame)) {
-            debugLine(std::string(isServer ? "the server" : "a peer") +
-                      " sent a malformed frame; dropped it");
+        if (got == bus_frame_decoder::result::malformed || !isServerFrame(item.frame.type)) {
+            debugLine("the server sent a malformed frame; dropped it");
             return false;
         }
-        if (type == bus_frame_type::channel && (item.frame.flags & bus_frame::kHasSocket) != 0) {
-            if (stream.passed.empty()) {
+        if (item.frame.type == bus_frame_type::channel &&
+            (item.frame.flags & bus_frame::kHasSocket) != 0) {
+            if (m_serverPassed.empty()) {
                 debugLine("the server sent a channel without its socket");
                 return false;
             }
-            item.passed = stream.passed.front();
-            stream.passed.pop_front();
-            m_readerChannels[item.passed];  // watched from the next poll on
+            item.passed = m_serverPassed.front();
+            m_serverPassed.pop_front();
         }
         push(std::move(item));
     }
 }
 
-bool desktop_bus_member::handleOne(bool wait) {
-    arrival item;
-    {
-        std::unique_lock<std::mutex> lock(m_inboxMutex);
-        if (wait) m_inboxReady.wait(lock, [this] { return !m_inbox.empty(); });
-        if (m_inbox.empty()) return false;
-        item = std::move(m_inbox.front());
-        m_inbox.pop_front();
+bool desktop_bus_member::pump(bool wait) {
+    epoll_event events[kMaxEvents];
+    int count;
+    do {
+        count = ::epoll_wait(m_readyEpoll, events, kMaxEvents, wait ? -1 : 0);
+    } while (count < 0 && errno == EINTR);
+    bool isHandled = false;
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == m_inboxFd) {
+            isHandled = takeInbox() || isHandled;
+            continue;
+        }
+        // Looked up again each time: a handler before may have closed it, and the number may
+        // name a newer channel by now, which a read that finds nothing leaves alone.
+        const auto found = m_channelsByFd.find(fd);
+        if (found == m_channelsByFd.end()) continue;
+        const std::shared_ptr<peer_channel> channel = found->second;
+        if ((events[i].events & EPOLLOUT) != 0) flush(*channel);
+        if ((events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0 && channel->isOpen) {
+            isHandled = readChannel(channel) || isHandled;
+        }
     }
-    handle(item);
-    return true;
+    return isHandled;
+}
+
+bool desktop_bus_member::takeInbox() {
+    uint64_t count;
+    [[maybe_unused]] const ssize_t ignored = ::read(m_inboxFd, &count, sizeof count);
+    std::deque<inbox_item> items;
+    {
+        std::lock_guard<std::mutex> lock(m_inboxMutex);
+        items.swap(m_inbox);
+    }
+    for (inbox_item& item : items) handleServerFrame(item);
+    return !items.empty();
 }
 
 template <typename Done>
 void desktop_bus_member::waitUntil(Done done) {
-    while (!done() && m_isConnected) handleOne(true);
+    while (!done() && m_isConnected) pump(true);
 }
 
-void desktop_bus_member::handle(arrival& item) {
-    if (item.what == arrival::kind::serverClosed) {
+void desktop_bus_member::handleServerFrame(inbox_item& item) {
+    if (item.what == inbox_item::kind::serverClosed) {
         debugLine("the server has gone; the windows of other processes are gone with it");
         m_isConnected = false;
         std::vector<uint32_t> members;
-        for (const auto& [member, fds] : m_channels) members.push_back(member);
+        for (const auto& [member, channels] : m_channels) members.push_back(member);
         for (const auto& [slot, window] : m_windows) members.push_back(window.member);
         for (const uint32_t member : members) markGone(member);
-        // The reader has stopped: nothing watches the channels any more.
-        for (const int fd : m_closing) ::close(fd);
-        m_closing.clear();
-        return;
-    }
-    if (item.what == arrival::kind::channelClosed) {
-        ::close(item.source);
-        if (m_closing.erase(item.source) != 0) return;
-        for (auto& [member, fds] : m_channels) {
-            const auto found = std::find(fds.begin(), fds.end(), item.source);
-            if (found == fds.end()) continue;
-            fds.erase(found);
-            // The peer's process has gone (or dropped us): its windows cannot answer.
-            markGone(member);
-            return;
-        }
         return;
     }
     bus_frame& frame = item.frame;
@@ -240,6 +267,43 @@ void desktop_bus_member::handle(arrival& item) {
         case bus_frame_type::memberGone:
             markGone(frame.member);
             return;
+        default:
+            return;
+    }
+}
+
+bool desktop_bus_member::readChannel(const std::shared_ptr<peer_channel>& channel) {
+    ssize_t got;
+    do {
+        got = ::recv(channel->fd, m_readBuffer.data(), m_readBuffer.size(), MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (got <= 0) {
+        // The peer's process has gone (or dropped us): its windows cannot answer.
+        markGone(channel->member);
+        return true;
+    }
+    channel->decoder.append(std::string_view(m_readBuffer.data(), static_cast<std::size_t>(got)));
+    bool isHandled = false;
+    // A handler may wait and so read this channel further, or see it close.
+    while (channel->isOpen) {
+        bus_frame frame;
+        const auto next = channel->decoder.next(frame);
+        if (next == bus_frame_decoder::result::needMore) break;
+        if (next == bus_frame_decoder::result::malformed || !isPeerFrame(frame.type)) {
+            debugLine("a peer sent a malformed frame; dropped it");
+            markGone(channel->member);
+            return true;
+        }
+        isHandled = true;
+        handlePeerFrame(channel, frame);
+    }
+    return isHandled;
+}
+
+void desktop_bus_member::handlePeerFrame(const std::shared_ptr<peer_channel>& channel,
+                                         bus_frame& frame) {
+    switch (frame.type) {
         case bus_frame_type::reply:
             m_replies[frame.request] = static_cast<LRESULT>(frame.lParam);
             return;
@@ -260,18 +324,98 @@ void desktop_bus_member::handle(arrival& item) {
                     m_delivery.send(frame.window, frame.message, static_cast<WPARAM>(frame.wParam),
                                     static_cast<LPARAM>(frame.lParam));
             }
-            // The channel may have closed while the procedure ran; its number may be reused.
-            if (!isChannel(item.source)) return;
+            // The sender may have gone while the procedure ran.
+            if (!channel->isOpen) return;
             bus_frame reply;
             reply.type = bus_frame_type::reply;
             reply.request = frame.request;
             reply.lParam = static_cast<int64_t>(result);
-            writeAll(item.source, encodeBusFrame(reply));
+            write(*channel, encodeBusFrame(reply));
             return;
         }
         default:
             return;
     }
+}
+
+bool desktop_bus_member::write(peer_channel& channel, std::string_view bytes) {
+    if (!channel.isOpen) return false;
+    if (channel.unsent.empty()) {
+        while (!bytes.empty()) {
+            const ssize_t written =
+                ::send(channel.fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        if (bytes.empty()) return true;
+        channel.unsent.assign(bytes);
+        // Never waits for a peer that is not reading: two peers writing large blocks to each
+        // other would wait for ever. What is left goes as the peer reads.
+        watch(channel, EPOLL_CTL_MOD);
+        return true;
+    }
+    channel.unsent.append(bytes);
+    return true;
+}
+
+void desktop_bus_member::flush(peer_channel& channel) {
+    std::size_t done = 0;
+    while (channel.isOpen && done < channel.unsent.size()) {
+        const ssize_t written = ::send(channel.fd, channel.unsent.data() + done,
+                                       channel.unsent.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            // Gone, or not ready yet; the read side tells which.
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    channel.unsent.erase(0, done);
+    if (channel.unsent.empty()) watch(channel, EPOLL_CTL_MOD);
+}
+
+void desktop_bus_member::watch(const peer_channel& channel, int operation) {
+    const uint32_t events = EPOLLIN | (channel.unsent.empty() ? 0u : uint32_t{EPOLLOUT});
+    epoll_event ready{};
+    ready.events = events;
+    ready.data.fd = channel.fd;
+    ::epoll_ctl(m_readyEpoll, operation, channel.fd, &ready);
+    if (!m_isWatchingChannels) return;
+    // Edge-triggered: the reader only tells of news and leaves the reading to the window thread.
+    epoll_event watched{};
+    watched.events = events | EPOLLET;
+    watched.data.fd = channel.fd;
+    ::epoll_ctl(m_watchEpoll, operation, channel.fd, &watched);
+}
+
+void desktop_bus_member::watchChannels(bool isWatching) {
+    if (isWatching == m_isWatchingChannels) return;
+    m_isWatchingChannels = isWatching;
+    for (const auto& [fd, channel] : m_channelsByFd) {
+        if (isWatching) {
+            epoll_event watched{};
+            watched.events =
+                EPOLLIN | EPOLLET | (channel->unsent.empty() ? 0u : uint32_t{EPOLLOUT});
+            watched.data.fd = fd;
+            ::epoll_ctl(m_watchEpoll, EPOLL_CTL_ADD, fd, &watched);
+        } else {
+            ::epoll_ctl(m_watchEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        }
+    }
+}
+
+void desktop_bus_member::closeChannel(const std::shared_ptr<peer_channel>& channel) {
+    if (!channel->isOpen) return;
+    channel->isOpen = false;
+    ::epoll_ctl(m_readyEpoll, EPOLL_CTL_DEL, channel->fd, nullptr);
+    if (m_isWatchingChannels) ::epoll_ctl(m_watchEpoll, EPOLL_CTL_DEL, channel->fd, nullptr);
+    m_channelsByFd.erase(channel->fd);
+    ::close(channel->fd);
+    channel->unsent.clear();
 }
 
 void desktop_bus_member::markGone(uint32_t member) {
@@ -285,45 +429,37 @@ void desktop_bus_member::markGone(uint32_t member) {
     }
     const auto found = m_channels.find(member);
     if (found == m_channels.end()) return;
-    // Shut down, so the reader sees the end and hands the socket back to be closed.
-    for (const int fd : found->second) {
-        ::shutdown(fd, SHUT_RDWR);
-        m_closing.insert(fd);
-    }
+    const std::vector<std::shared_ptr<peer_channel>> channels = std::move(found->second);
     m_channels.erase(found);
+    for (const auto& channel : channels) closeChannel(channel);
 }
 
 void desktop_bus_member::registerChannel(uint32_t member, int fd) {
     if (m_goneMembers.count(member) != 0) {
-        ::shutdown(fd, SHUT_RDWR);
-        m_closing.insert(fd);
+        ::close(fd);
         return;
     }
-    m_channels[member].push_back(fd);
+    auto channel = std::make_shared<peer_channel>();
+    channel->fd = fd;
+    channel->member = member;
+    m_channelsByFd[fd] = channel;
+    m_channels[member].push_back(channel);
+    watch(*channel, EPOLL_CTL_ADD);
 }
 
-bool desktop_bus_member::isChannel(int fd) const {
-    for (const auto& [member, fds] : m_channels) {
-        for (const int channel : fds) {
-            if (channel == fd) return true;
-        }
-    }
-    return false;
-}
-
-int desktop_bus_member::channelTo(uint32_t member) {
-    if (m_goneMembers.count(member) != 0 || !m_isConnected) return -1;
+desktop_bus_member::peer_channel* desktop_bus_member::channelTo(uint32_t member) {
+    if (m_goneMembers.count(member) != 0 || !m_isConnected) return nullptr;
     const auto found = m_channels.find(member);
-    if (found != m_channels.end()) return found->second.front();
+    if (found != m_channels.end() && !found->second.empty()) return found->second.front().get();
     bus_frame request;
     request.type = bus_frame_type::channelRequest;
     request.request = m_nextRequest++;
     request.member = member;
-    if (!writeAll(m_serverFd, encodeBusFrame(request))) return -1;
+    if (!writeAll(m_serverFd, encodeBusFrame(request))) return nullptr;
     waitUntil([&] { return m_answers.count(request.request) != 0; });
     m_answers.erase(request.request);
     const auto made = m_channels.find(member);
-    return made == m_channels.end() ? -1 : made->second.front();
+    return made == m_channels.end() || made->second.empty() ? nullptr : made->second.front().get();
 }
 
 std::optional<window_handle> desktop_bus_member::createWindow(bool isTopLevel,
@@ -434,8 +570,8 @@ LRESULT desktop_bus_member::send(const remote_window& window, UINT message, WPAR
     } else {
         frame.lParam = lParam;
     }
-    const int fd = channelTo(window.member);
-    if (fd < 0 || !writeAll(fd, encodeBusFrame(frame))) {
+    peer_channel* channel = channelTo(window.member);
+    if (channel == nullptr || !write(*channel, encodeBusFrame(frame))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -460,6 +596,6 @@ bool desktop_bus_member::post(const remote_window& window, UINT message, WPARAM 
     frame.message = message;
     frame.wParam = wParam;
     frame.lParam = lParam;
-    const int fd = channelTo(window.member);
-    return fd >= 0 && writeAll(fd, encodeBusFrame(frame));
+    peer_channel* channel = channelTo(window.member);
+    return channel != nullptr && write(*channel, encodeBusFrame(frame));
 }

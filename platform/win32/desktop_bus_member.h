@@ -2,11 +2,13 @@
 // window layer: it joins the bus named by ORVO_DESKTOP at the first window call, keeps a copy of
 // the desktop's window table, and carries sends, replies and posts over a channel per peer.
 //
-// Threads: a reader thread of its own reads every socket and fills one inbox; everything else is
-// for the window thread, which takes the inbox in order whenever it waits or peeks.
+// Threads: the window thread reads the channels to its peers itself whenever it waits or peeks,
+// so a round trip wakes no thread but the two window threads. A reader thread of its own reads the
+// server's socket into a small inbox (the server must never wait on a member that is busy), and
+// while a waker is installed it watches the channels too, to wake a window thread that sleeps
+// elsewhere. Everything else is for the window thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -77,53 +80,73 @@ public:
     LRESULT send(const remote_window& window, UINT message, WPARAM wParam, LPARAM lParam);
     bool post(const remote_window& window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    // Handles one arrival; with wait, sleeps until one comes. False when nothing was handled.
-    bool handleOne(bool wait);
+    // Handles every frame that has arrived; with wait, first sleeps until something arrives.
+    // False when nothing was handled.
+    bool pump(bool wait);
+    // Whether the reader thread watches the channels, to call delivery.wake when a peer writes
+    // while the window thread is elsewhere. Cheap when nothing changes.
+    void watchChannels(bool isWatching);
 
 private:
-    struct arrival {
-        enum class kind { frame, channelClosed, serverClosed } what = kind::frame;
+    struct inbox_item {
+        enum class kind { frame, serverClosed } what = kind::frame;
         bus_frame frame;
-        int source = -1;  // the socket it came on
         int passed = -1;  // a channel socket that came beside it
     };
-    struct reader_stream {
+    // One end of a channel to a peer; shared so a handler that outlives the channel's closing
+    // (a send whose sender went meanwhile) still knows it is closed.
+    struct peer_channel {
+        int fd = -1;
+        uint32_t member = 0;
         bus_frame_decoder decoder;
-        std::deque<int> passed;
+        std::string unsent;  // bytes the peer was not ready for yet, written as it reads
+        bool isOpen = true;
     };
 
     desktop_bus_member(int serverFd, delivery delivery);
+    // Reader thread.
     void read();
-    // Reader thread: false when the stream has ended or can no longer be trusted.
-    bool readStream(int fd, reader_stream& stream, bool isServer);
-    void push(arrival item);
-    void handle(arrival& item);
+    // Reader thread: false when the server's stream has ended or can no longer be trusted.
+    bool readServer(bool hasBytes);
+    void push(inbox_item item);
+    // Window thread.
+    bool takeInbox();
+    void handleServerFrame(inbox_item& item);
+    bool readChannel(const std::shared_ptr<peer_channel>& channel);
+    void handlePeerFrame(const std::shared_ptr<peer_channel>& channel, bus_frame& frame);
+    bool write(peer_channel& channel, std::string_view bytes);
+    void flush(peer_channel& channel);
+    void watch(const peer_channel& channel, int operation);
+    void closeChannel(const std::shared_ptr<peer_channel>& channel);
     void markGone(uint32_t member);
     void registerChannel(uint32_t member, int fd);
-    int channelTo(uint32_t member);
-    bool isChannel(int fd) const;
+    peer_channel* channelTo(uint32_t member);
     template <typename Done>
     void waitUntil(Done done);
 
     const int m_serverFd;
     const int m_stopFd;
+    const int m_inboxFd;     // an eventfd: the inbox has something
+    const int m_readyEpoll;  // the window thread's: the inbox and the channels
+    const int m_watchEpoll;  // the reader thread's: the stop, the server and, watched, channels
     delivery m_delivery;
     uint32_t m_id = 0;
     bool m_isConnected = true;
-    reader_stream m_serverStream;                   // the reader thread's once it runs
-    std::map<int, reader_stream> m_readerChannels;  // the reader thread's alone
+    bus_frame_decoder m_serverDecoder;  // the reader thread's once it runs
+    std::deque<int> m_serverPassed;     // likewise
 
     std::mutex m_inboxMutex;
-    std::condition_variable m_inboxReady;
-    std::deque<arrival> m_inbox;
+    std::deque<inbox_item> m_inbox;
     std::thread m_reader;
 
     // The window thread's alone.
     uint32_t m_nextRequest = 1;
+    bool m_isWatchingChannels = false;
+    std::vector<char> m_readBuffer;
     std::unordered_map<uint16_t, remote_window> m_windows;  // by slot
-    std::map<uint32_t, std::vector<int>> m_channels;        // by member; writes go to the first
+    std::map<int, std::shared_ptr<peer_channel>> m_channelsByFd;
+    std::map<uint32_t, std::vector<std::shared_ptr<peer_channel>>> m_channels;  // writes: first
     std::set<uint32_t> m_goneMembers;
-    std::set<int> m_closing;                // shut down, waiting for the reader to let go of them
-    std::map<uint32_t, arrival> m_answers;  // server answers, by request
-    std::map<uint32_t, LRESULT> m_replies;  // send results, by request
+    std::map<uint32_t, inbox_item> m_answers;  // server answers, by request
+    std::map<uint32_t, LRESULT> m_replies;     // send results, by request
 };

@@ -2,6 +2,7 @@
 
 #include <strings.h>  // for strcasecmp
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -72,6 +73,9 @@ std::function<void()>& installedWaker() {
     static auto* waker = new std::function<void()>;
     return *waker;
 }
+
+// Read on the window thread without the lock: it only decides whether the bus watches for it.
+std::atomic<bool> g_hasWaker{false};
 
 uint64_t handleValue(HWND window) { return reinterpret_cast<uintptr_t>(window); }
 HWND toHwnd(window_handle handle) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)); }
@@ -153,13 +157,15 @@ desktop_bus_member* bus() {
         }
     }
     desktop_bus_member* member = windowState.bus.get();
-    return member != nullptr && member->isConnected() ? member : nullptr;
+    if (member == nullptr || !member->isConnected()) return nullptr;
+    member->watchChannels(g_hasWaker.load(std::memory_order_relaxed));
+    return member;
 }
 
 // Handles every arrival from the bus that is already there.
 void handleArrivals() {
     if (desktop_bus_member* member = bus()) {
-        while (member->handleOne(false)) {
+        while (member->pump(false)) {
         }
     }
 }
@@ -431,14 +437,14 @@ BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    handleArrivals();
     for (;;) {
-        handleArrivals();
         if (takeQueued(message, window, filterMin, filterMax, true)) {
             return message->message == WM_QUIT ? 0 : 1;
         }
         desktop_bus_member* member = bus();
         if (member == nullptr) break;
-        member->handleOne(true);
+        member->pump(true);
     }
     // Only this thread fills the queue of a desktop of one process, so waiting would be forever.
     OutputDebugStringA("GetMessageA: no message is queued and none can arrive");
@@ -481,5 +487,6 @@ int MessageBoxA(HWND /*owner*/, const char* text, const char* caption, UINT /*ty
 
 std::function<void()> setWindowMessageWaker(std::function<void()> waker) {
     std::lock_guard<std::mutex> lock(wakerMutex());
+    g_hasWaker.store(static_cast<bool>(waker), std::memory_order_relaxed);
     return std::exchange(installedWaker(), std::move(waker));
 }

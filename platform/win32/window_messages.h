@@ -174,5 +174,6 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 // Any thread: called whenever a message, a send or a reply arrives for this process's window
 // thread from another thread (the desktop bus reader). A host whose thread sleeps elsewhere (the
 // panel host's work queue) installs one that wakes it, and then drains with PeekMessage. Returns
-// the waker installed before.
+// the waker installed before. The desktop bus starts (or stops) watching for it at the window
+// thread's next window call.
 std::function<void()> setWindowMessageWaker(std::function<void()> waker);

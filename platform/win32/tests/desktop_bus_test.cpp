@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,7 @@ constexpr const char* kOwnClass = "desktopBusTest";
 
 struct own_window_log {
     std::string block;  // the last WM_COPYDATA block
+    int blockCount = 0;
     ULONG_PTR dwData = 0;
     HWND blockSender = nullptr;
     HWND found = nullptr;
@@ -52,6 +55,7 @@ LRESULT ownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ownLog().block.assign(static_cast<const char*>(block->lpData), block->cbData);
             ownLog().dwData = block->dwData;
             ownLog().blockSender = reinterpret_cast<HWND>(wParam);
+            ++ownLog().blockCount;
             return 1;
         }
         case kPeerAnswer:
@@ -213,6 +217,75 @@ TEST_F(DesktopBus, BroadcastIsAnsweredByASendBackDuringTheCall) {
     EXPECT_EQ(ownLog().found, other.window);
     // A handler that sends back to the caller while the caller waits.
     EXPECT_EQ(SendMessageA(other.window, kPeerCallBack, reinterpret_cast<WPARAM>(m_own), 0), 42);
+}
+
+TEST_F(DesktopBus, WakerWakesAThreadThatSleepsElsewhereForSendsAndPosts) {
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakes = 0;
+    const auto previous = setWindowMessageWaker([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++wakes;
+        woken.notify_one();
+    });
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+
+    // Sleeps on the waker alone, then drains as a host does; a wake for something else is no
+    // reason to stop waiting.
+    auto sleepUntil = [&](auto done) {
+        MSG message;
+        while (!done()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!woken.wait_for(lock, std::chrono::seconds(10), [&] { return wakes > 0; })) {
+                return false;
+            }
+            wakes = 0;
+            lock.unlock();
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        }
+        return true;
+    };
+    // The peer sends back while this thread is outside every window call.
+    EXPECT_TRUE(PostMessageA(other.window, kPeerFind, reinterpret_cast<WPARAM>(m_own), 0));
+    EXPECT_TRUE(sleepUntil([] { return ownLog().found != nullptr; }));
+    EXPECT_EQ(ownLog().found, other.window);
+    EXPECT_TRUE(PostMessageA(other.window, kPeerPostBack, reinterpret_cast<WPARAM>(m_own), 5));
+    EXPECT_TRUE(sleepUntil([] { return !ownLog().posted.empty(); }));
+    EXPECT_EQ(ownLog().posted, std::vector<WPARAM>{5});
+    setWindowMessageWaker(previous);
+}
+
+TEST_F(DesktopBus, LargeBlocksCrossingEachOtherArriveWhole) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+    // Far more than a socket holds, both ways at once: neither side may wait to write.
+    const std::size_t size = kMaxBusDataLength;
+    EXPECT_TRUE(PostMessageA(other.window, kPeerSendBlock, reinterpret_cast<WPARAM>(m_own),
+                             static_cast<LPARAM>(size)));
+    std::string block(size, 'o');
+    COPYDATASTRUCT copy{1, static_cast<DWORD>(block.size()), block.data()};
+    EXPECT_EQ(
+        SendMessageA(other.window, WM_COPYDATA, low16(m_own), reinterpret_cast<LPARAM>(&copy)),
+        static_cast<LRESULT>(size));
+    // The peer's own block and the echo of ours.
+    EXPECT_TRUE(pumpUntil([] { return ownLog().blockCount == 2; }));
+    EXPECT_EQ(ownLog().block.size(), size);
+}
+
+TEST_F(DesktopBus, PostsToAPeerThatReadsNothingNeverBlock) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+    EXPECT_TRUE(PostMessageA(other.window, kPeerHang, 0, 0));
+    int accepted = 0;
+    for (int i = 0; i < 5000; ++i) accepted += PostMessageA(other.window, kPeerAdd, i, 0);
+    EXPECT_EQ(accepted, 5000);
 }
 
 TEST_F(DesktopBus, PeerThatGoesAwayTakesItsWindowsAndSendsToThemGiveZero) {

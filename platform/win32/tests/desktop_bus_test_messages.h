@@ -13,3 +13,5 @@ inline constexpr UINT kPeerPosted = WM_USER + 7;
 inline constexpr UINT kPeerDie = WM_USER + 8;   // exits during the send
 inline constexpr UINT kPeerKill = WM_USER + 9;  // kills process wParam, never answers
 inline constexpr UINT kPeerQuit = WM_USER + 10;
+inline constexpr UINT kPeerSendBlock = WM_USER + 11;  // sends a block of lParam bytes to wParam
+inline constexpr UINT kPeerHang = WM_USER + 12;       // never returns, reads nothing more

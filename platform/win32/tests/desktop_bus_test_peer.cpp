@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/win32/tests/desktop_bus_test_messages.h"
 #include "platform/win32/window_messages.h"
@@ -38,6 +39,14 @@ LRESULT peerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ::kill(static_cast<pid_t>(wParam), SIGKILL);
             ::pause();  // never answers
             return 0;
+        case kPeerSendBlock: {
+            std::string block(static_cast<std::size_t>(lParam), 'p');
+            COPYDATASTRUCT copy{0, static_cast<DWORD>(block.size()), block.data()};
+            return SendMessageA(reinterpret_cast<HWND>(wParam), WM_COPYDATA,
+                                reinterpret_cast<WPARAM>(window), reinterpret_cast<LPARAM>(&copy));
+        }
+        case kPeerHang:
+            for (;;) ::pause();
         case kPeerQuit:
             PostQuitMessage(0);
             return 1;
