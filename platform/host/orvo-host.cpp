@@ -244,13 +244,12 @@ int main(int argc, char** argv) {
     // The driver of every device, on this thread; it goes after the components, which detach.
     const facility_drivers drivers(devices);
     // The comms server of this workstation, on the host thread, there before any component that
-    // attaches to it in its constructor; the bus reader wakes the thread
-    // when a message arrives from another process.
+    // attaches to it in its constructor; the bus reader wakes the thread when a message arrives
+    // from another process. Its limits live in vek.ini of the configuration directory.
     std::optional<vek_server> server;
     if (options->vek) {
-        const std::filesystem::path folder = options->systemConfigFolder();
-        server.emplace(
-            devices, folder.empty() ? vek_limits{} : readVekLimits((folder / "vek.ini").string()));
+        server.emplace(devices, options->config.empty() ? vek_limits{}
+                                                        : readVekLimits(configFilePath("vek.ini")));
     }
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));
