@@ -61,8 +61,7 @@ int sendToDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARA
                  const void* payload, size_t length) {
     if (mode == kLinkModeInterface) {
         if (const orvoif32_send_entry sendEntry = interfaceEntries().send) {
-            return sendEntry(driver, message, wParam, payload, kLinkText,
-                             static_cast<int>(length));
+            return sendEntry(driver, message, wParam, payload, kLinkText, static_cast<int>(length));
         }
         // Without the interface library mode 2 takes the same route as mode 1.
     } else if (mode != kLinkModeWindow) {
@@ -71,8 +70,8 @@ int sendToDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARA
     return linkSend(ownWindow, driver, message, wParam, payload, length, nullptr, 0);
 }
 
-std::string readFromDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message,
-                           WPARAM wParam, size_t size) {
+std::string readFromDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARAM wParam,
+                           size_t size) {
     if (mode != kLinkModeWindow && mode != kLinkModeInterface) return {};
     std::vector<char> buffer(size, '\0');
     // orvoif32's ordinal 2 brings no reply text back, so an answer is read over the link in

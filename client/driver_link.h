@@ -33,8 +33,8 @@ int sendToDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARA
 // Asks driver for an answer written into a zeroed block of size bytes (at most one link block)
 // and returns the text it holds, ending at its first zero byte or after size bytes. Empty when
 // the driver did not answer (never an earlier exchange's answer) or mode is 0.
-std::string readFromDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message,
-                           WPARAM wParam, size_t size);
+std::string readFromDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARAM wParam,
+                           size_t size);
 
 // The text a message's lParam carries: up to its first zero byte, and within the block when the
 // link delivered it. Nothing when there is no text: a null lParam, or a number the link

@@ -60,8 +60,8 @@ bool qdInfodriver::connect(int device, LinkMode mode, int /*reserved*/) {
     if (mode == kLinkModeInterface) loadDriverInterface();
 
     const HWND located = locateDriver("drvLocator.dll", "infoHwnd", device);
-    OutputDebugStringA(("qdInfodriver: Handle for Infodriver " + std::to_string(device) +
-                        " is 0x" + handleHex(located))
+    OutputDebugStringA(("qdInfodriver: Handle for Infodriver " + std::to_string(device) + " is 0x" +
+                        handleHex(located))
                            .c_str());
     // A located window must still exist and answer the attach: a restarted driver leaves a
     // stale handle behind, whose low bits may name another window by now.

@@ -45,9 +45,8 @@ public:
         RegisterClassA(&windowClass);
         const std::string title =
             router ? routerDriverWindowTitle(device) : infodriverWindowTitle(device);
-        m_window =
-            CreateWindowExA(0, m_className, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
-                            nullptr, this);
+        m_window = CreateWindowExA(0, m_className, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
+                                   nullptr, this);
     }
     ~fake_driver() {
         close();
@@ -82,8 +81,8 @@ public:
     }
 
     bool answersAttach = true;
-    bool answersLink = true;   // false: link messages get no reply at all
-    std::string readAnswer;    // written into the block of a slot read, without its zero
+    bool answersLink = true;  // false: link messages get no reply at all
+    std::string readAnswer;   // written into the block of a slot read, without its zero
     LRESULT redundancyAnswer = 2;
     std::map<UINT, LRESULT> limits;
     std::vector<driver_plain_message> plain;

@@ -99,8 +99,8 @@ TEST_F(QdInfodriver, ConnectAttachesThroughTheLocatorQueriesLimitsAndRedundancy)
     qdInfodriver infodriver(&m_callback, "qdInfodriver");
     debug_capture capture;
     ASSERT_FALSE(infodriver.connect(kDevice, kLinkModeInterface, 0));
-    EXPECT_EQ(capture.lines(), texts{"qdInfodriver: Handle for Infodriver 51 is " +
-                                     hex(m_driver.window())});
+    EXPECT_EQ(capture.lines(),
+              texts{"qdInfodriver: Handle for Infodriver 51 is " + hex(m_driver.window())});
     const std::vector<driver_plain_message> expected = {
         {DRVM_ATTACH_IF, word(infodriver.window()), kDevice},
         {VEKM_GET_MAX_DEVICES, 0, 0},
@@ -433,8 +433,7 @@ private:
             std::string text(reinterpret_cast<const char*>(lParam));
             std::vector<char> block(text.begin(), text.end());
             block.push_back('\0');
-            return linkSend(window, server->m_target, message, wParam, block.data(), 0,
-                            kLinkText);
+            return linkSend(window, server->m_target, message, wParam, block.data(), 0, kLinkText);
         }
         return 0;
     }
