@@ -102,9 +102,8 @@ TEST_F(QdRemoteDrive, ConnectFindsTheDriverByKind) {
         m_callback.calls.clear();
         debug_capture capture;
         ASSERT_FALSE(controller.connect(c.kind, c.device, kLinkModeInterface, 0));
-        EXPECT_EQ(capture.lines(), c.line != nullptr
-                                       ? texts{c.line + hex(c.driver->window())}
-                                       : texts{});
+        EXPECT_EQ(capture.lines(),
+                  c.line != nullptr ? texts{c.line + hex(c.driver->window())} : texts{});
         const std::vector<driver_plain_message> expected = {
             {XCM_ATTACH_IF, word(controller.window()), c.device}, {DRVM_GET_REDUNDANCY, 0, 0}};
         EXPECT_EQ(c.driver->plain, expected);
@@ -184,8 +183,7 @@ TEST_F(QdRemoteDriveAttached, ReadSlotAnswersWithinTheBufferAndNeverAnEarlierAns
     int value = 0;
     std::string text;
     EXPECT_TRUE(m_controller.readSlot(0x10001, value, text));
-    EXPECT_EQ(capture.lines(),
-              texts{"qdRemoteDrive: Index 65537 does not fit a slot read\n"});
+    EXPECT_EQ(capture.lines(), texts{"qdRemoteDrive: Index 65537 does not fit a slot read\n"});
 }
 
 TEST_F(QdRemoteDriveAttached, SendInfoWriteAndSendTextSendTheirTexts) {
@@ -248,12 +246,16 @@ TEST_F(QdRemoteDriveAttached, MessagesWithoutTheirKindOfPayloadAreDroppedWithOne
     EXPECT_EQ(m_driver.sendNumber(own, XCM_COMMAND, 0, 0x41414141), 0);
     EXPECT_EQ(SendMessageA(own, XCM_INFO_REVERTIVE, 12, 0), 0);
     EXPECT_EQ(m_driver.sendText(own, XCM_ROUTE_REVERTIVE_A, 0, "1,2"), 0);
+    // Blocks numbered as window records are not read as those records.
+    EXPECT_EQ(m_driver.sendText(own, WM_CREATE, 0, std::string(512, 'A')), 0);
+    EXPECT_EQ(m_driver.sendText(own, WM_COPYDATA, 0, std::string(512, 'A')), 0);
     EXPECT_EQ(capture.lines(),
               (texts{"qdRemoteDrive: driver message 2776 without a text dropped\n",
                      "qdRemoteDrive: driver message 2722 without a text dropped\n",
                      "qdRemoteDrive: driver message 2742 with a block dropped\n"}));
     EXPECT_EQ(m_controller.queuedRecords(), 0u);
     EXPECT_EQ(m_controller.receivedCount(), 0);
+    EXPECT_EQ(SendMessageA(own, XCM_ROUTE_REVERTIVE_A, 0, 1), 1);
 }
 
 TEST_F(QdRemoteDriveAttached, CommandsGoThroughOnlyWhenTheCallbackDoesNotHandleThem) {
