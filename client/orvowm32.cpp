@@ -125,6 +125,16 @@ void linkReceive(HWND ownWindow, HWND senderWindow, const COPYDATASTRUCT* copyDa
         return;
     }
 
+    // The window system's own messages (WM_CREATE, WM_DESTROY, WM_COPYDATA, ...) carry records
+    // a peer's block cannot stand for; link messages are all numbered from WM_USER up.
+    if (message < WM_USER) {
+        OutputDebugStringA(("orvowm32::linkReceive: message " + std::to_string(message) +
+                            " is no link message; not delivered\n")
+                               .c_str());
+        linkSend(ownWindow, senderWindow, VEKM_REPLY, 0, nullptr, 0, nullptr, 0);
+        return;
+    }
+
     if (size == kLinkNumberSize) {
         const uint32_t number = blockNumber(data);
         const bool outerDeliversNumber = linkState.deliversNumber;

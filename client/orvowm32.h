@@ -47,7 +47,9 @@ inline char* linkNumber(uint32_t number) {
 // number, the word as wParam, and as lParam the number of a 16-byte block or a pointer to a copy
 // of the block that is always zero-terminated, and at least 513 bytes long), and its answer
 // goes back to senderWindow as a reply with the (possibly rewritten) first 512 bytes of the block.
-// A null copyData or block reads as an empty block. Window thread only; re-entrant.
+// A null copyData or block reads as an empty block. A message number below WM_USER (the window
+// system's own, whose lParam is a record of its own) is not delivered: one debug line, reply 0.
+// Window thread only; re-entrant.
 void linkReceive(HWND ownWindow, HWND senderWindow, const COPYDATASTRUCT* copyData);
 
 // What linkReceive is delivering now, for a handler to tell what its lParam is.

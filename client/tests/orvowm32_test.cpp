@@ -173,6 +173,22 @@ TEST_F(Orvowm32, ReceivedTextEndsAtItsFirstZeroOrTheBlocksEnd) {
     }
 }
 
+TEST_F(Orvowm32, WindowSystemMessagesAreNotDeliveredFromALink) {
+    for (const UINT message : {WM_CREATE, WM_DESTROY, WM_COPYDATA}) {
+        SCOPED_TRACE(message);
+        m_log.raw.clear();
+        debug_capture capture;
+        std::string bytes(kLinkBlockSize, 'x');
+        COPYDATASTRUCT copyData{ULONG_PTR{message} << 16, kLinkBlockSize, bytes.data()};
+        SendMessageA(m_receiver, WM_COPYDATA, reinterpret_cast<WPARAM>(m_silent),
+                     reinterpret_cast<LPARAM>(&copyData));
+        EXPECT_TRUE(IsWindow(m_receiver));
+        ASSERT_EQ(m_log.raw.size(), 1u);  // answered with reply value 0
+        EXPECT_EQ(m_log.raw[0].dwData, ULONG_PTR{VEKM_REPLY} << 16);
+        EXPECT_EQ(capture.lines().size(), 1u);
+    }
+}
+
 TEST_F(Orvowm32, PayloadThatDoesNotFitIsNotSent) {
     std::string tooLong(kLinkBlockSize, 'z');  // with its terminator one byte too many
     debug_capture capture;

@@ -564,6 +564,13 @@ TEST_F(QdClientAttached, LinkMessagesAreAnsweredAtTheSendersLow16Bits) {
     EXPECT_EQ(m_server.replies, std::vector<WPARAM>{1});
 }
 
+TEST_F(QdClientAttached, LinkCannotSendTheWindowSystemsOwnMessages) {
+    m_server.sendBytes(m_client.window(), WM_CREATE, std::string(64, '\x11'));
+    m_server.sendBytes(m_client.window(), WM_COPYDATA, std::string(24, '\x22'));
+    deliver({"RR 5 1 2"});
+    EXPECT_EQ(m_callback.calls, std::vector<std::string>{"RR 5 1 2"});
+}
+
 TEST_F(QdClientAttached, NumberWhereATextBelongsIsDropped) {
     debug_capture capture;
     linkSend(m_server.window(), m_client.window(), VEKM_REVERTIVE_TEXT_1, 0, linkNumber(0x1234), 0,

@@ -246,15 +246,15 @@ TEST_F(QdRemoteDriveAttached, MessagesWithoutTheirKindOfPayloadAreDroppedWithOne
     EXPECT_EQ(m_driver.sendNumber(own, XCM_COMMAND, 0, 0x41414141), 0);
     EXPECT_EQ(SendMessageA(own, XCM_INFO_REVERTIVE, 12, 0), 0);
     EXPECT_EQ(m_driver.sendText(own, XCM_ROUTE_REVERTIVE_A, 0, "1,2"), 0);
-    // Blocks numbered as window records are not read as those records.
-    EXPECT_EQ(m_driver.sendText(own, WM_CREATE, 0, std::string(512, 'A')), 0);
-    EXPECT_EQ(m_driver.sendText(own, WM_COPYDATA, 0, std::string(512, 'A')), 0);
     EXPECT_EQ(capture.lines(),
               (texts{"qdRemoteDrive: driver message 2776 without a text dropped\n",
                      "qdRemoteDrive: driver message 2722 without a text dropped\n",
                      "qdRemoteDrive: driver message 2742 with a block dropped\n"}));
     EXPECT_EQ(m_controller.queuedRecords(), 0u);
     EXPECT_EQ(m_controller.receivedCount(), 0);
+    // Blocks numbered as window records are not read as those records.
+    EXPECT_EQ(m_driver.sendText(own, WM_CREATE, 0, std::string(512, 'A')), 0);
+    EXPECT_EQ(m_driver.sendText(own, WM_COPYDATA, 0, std::string(512, 'A')), 0);
     EXPECT_EQ(SendMessageA(own, XCM_ROUTE_REVERTIVE_A, 0, 1), 1);
 }
 

@@ -66,8 +66,8 @@ driver_window::driver_window(facility& devices, driver_kind kind, int device, in
         debugLine("cannot register the window class: " + std::to_string(GetLastError()));
         return;
     }
-    const std::string title = router ? routerDriverWindowTitle(device)
-                                     : infodriverWindowTitle(device);
+    const std::string title =
+        router ? routerDriverWindowTitle(device) : infodriverWindowTitle(device);
     m_window = CreateWindowExA(0, className, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
                                nullptr, this);
     if (m_window == nullptr) {
@@ -95,8 +95,7 @@ driver_window::~driver_window() {
     DestroyWindow(m_window);
     // Fails, harmlessly, while another driver of the process still has its window.
     UnregisterClassA(
-        m_kind == driver_kind::router ? kRouterDriverWindowClass : kInfodriverWindowClass,
-        nullptr);
+        m_kind == driver_kind::router ? kRouterDriverWindowClass : kInfodriverWindowClass, nullptr);
 }
 
 void driver_window::setRedundancy(int state) {
@@ -312,16 +311,14 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     const std::optional<int> index = wholeNumber(command->arg(2));
     if (command->args.size() != 4 || device != m_device || !index ||
         !wholeNumber(command->arg(3))) {
-        debugLine("not an IW text for device " + std::to_string(m_device) + ": " +
-                  describe(text));
+        debugLine("not an IW text for device " + std::to_string(m_device) + ": " + describe(text));
         return 0;
     }
     // The controller's own: applied, never held again.
     return m_devices.changeSlot(m_device, *index, command->arg(1)) ? 1 : 0;
 }
 
-bool driver_window::sendLinkText(HWND target, UINT message, WPARAM word,
-                                 const std::string& text) {
+bool driver_window::sendLinkText(HWND target, UINT message, WPARAM word, const std::string& text) {
     if (!IsWindow(target)) return false;
     // Cut to what a block holds with its terminator, so a long slot still reaches the client.
     std::string block = text.substr(0, kLinkBlockSize - 1);
@@ -346,8 +343,8 @@ void driver_window::revertive(int device, int index, int info, const std::string
     if (m_kind == driver_kind::router) {
         const HWND controller = m_controller;
         if (controller == nullptr) return;
-        const uint32_t crosspoint = static_cast<uint32_t>(index & kMaxWord) |
-                                    static_cast<uint32_t>(info & kMaxWord) << 16;
+        const uint32_t crosspoint =
+            static_cast<uint32_t>(index & kMaxWord) | static_cast<uint32_t>(info & kMaxWord) << 16;
         SendMessageA(controller, XCM_ROUTE_REVERTIVE_A, static_cast<WPARAM>(device),
                      static_cast<LPARAM>(crosspoint));
         if (!IsWindow(controller) && m_controller == controller) releaseController();

@@ -59,8 +59,8 @@ facility_drivers::facility_drivers(facility& devices, int workstation, driver_li
         if (!status || status->device <= 0) continue;
         m_watches.push_back({status->device, status->offset, driver});
         devices.registerInfo(this, status->device, status->offset, status->offset, true);
-        if (const std::optional<int> state = redundancyFromStatus(
-                devices.slot(status->device, status->offset), workstation)) {
+        if (const std::optional<int> state =
+                redundancyFromStatus(devices.slot(status->device, status->offset), workstation)) {
             driver->setRedundancy(*state);
         }
     }

@@ -43,8 +43,8 @@ public:
         windowClass.cbWndExtra = sizeof(void*);
         windowClass.lpszClassName = "DriverTestClient";
         RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, "DriverTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                   nullptr, nullptr, this);
+        m_window = CreateWindowExA(0, "DriverTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   nullptr, this);
     }
     ~test_client() { close(); }
     test_client(const test_client&) = delete;
@@ -67,8 +67,8 @@ public:
         std::vector<char> block(kLinkBlockSize + 1, 'X');
         std::memset(block.data(), 0, blockSize);
         std::vector<char> reply(kLinkBlockSize + 1, 0);
-        *answer = linkSend(m_window, driver, message, index, block.data(), blockSize,
-                           reply.data(), blockSize);
+        *answer = linkSend(m_window, driver, message, index, block.data(), blockSize, reply.data(),
+                           blockSize);
         return std::string(reply.data(), strnlen(reply.data(), blockSize));
     }
 
@@ -350,11 +350,14 @@ TEST_F(DriverWindow, BadInputIsDroppedWithOneDebugLine) {
          [&] { EXPECT_EQ(client.sendText(to, VEKM_INFO_WRITE, 51, "IW 51 'x' 1 0"), 0); }},
         {"a slot write to a router",
          [&] { EXPECT_EQ(client.sendText(router.window(), DRVM_WRITE_SLOT, 1, "x"), 0); }},
-        {"another device", [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 52 'x' 1 0"), 0); }},
-        {"too few words", [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 51 'x' 1"), 0); }},
+        {"another device",
+         [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 52 'x' 1 0"), 0); }},
+        {"too few words",
+         [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 51 'x' 1"), 0); }},
         {"an open quote",
          [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 51 'x 1 0"), 0); }},
-        {"no index", [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 51 'x' one 0"), 0); }},
+        {"no index",
+         [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "IW 51 'x' one 0"), 0); }},
         {"a route at an infodriver",
          [&] { EXPECT_EQ(client.sendText(to, XCM_SEND_TEXT, 0, "RC 51 1 1"), 0); }},
         {"a route out of range",

@@ -15,9 +15,9 @@ TEST(FacilityDrivers, RedundancyFromStatusReadsThisWorkstationsRole) {
         int workstation;
         std::optional<int> expected;
     } cases[] = {
-        {"12T,14R", 12, 2},   {"12T,14R", 14, 1},       {"14T, 12R ", 12, 1},
-        {"12T,14R", 1, {}},   {"starting", 12, {}},     {"", 12, {}},
-        {"12B,14T", 12, {}},  {"ws 12 T,120R", 120, 1}, {"112T", 12, {}},
+        {"12T,14R", 12, 2},  {"12T,14R", 14, 1},       {"14T, 12R ", 12, 1},
+        {"12T,14R", 1, {}},  {"starting", 12, {}},     {"", 12, {}},
+        {"12B,14T", 12, {}}, {"ws 12 T,120R", 120, 1}, {"112T", 12, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " for " + std::to_string(c.workstation));
@@ -27,14 +27,15 @@ TEST(FacilityDrivers, RedundancyFromStatusReadsThisWorkstationsRole) {
 
 TEST(FacilityDrivers, ADriverPerDeviceChangingOverAsItsStatusSays) {
     test_folder folder;
-    folder.write("instances.xml",
-                 "<instances>\n"
-                 "  <instance id=\"rtr\" type=\"router\" device=\"12\"/>\n"
-                 "  <instance id=\"rtr_alias\" type=\"router\" device=\"12\"/>\n"
-                 "  <instance id=\"lock\" type=\"infodriver\" device=\"14\"/>\n"
-                 "  <instance id=\"status\" type=\"driver_status\" device=\"40\" offset=\"0\"/>\n"
-                 "  <instance id=\"status_rtr\" type=\"driver_status\" device=\"40\" offset=\"1\"/>\n"
-                 "</instances>\n");
+    folder.write(
+        "instances.xml",
+        "<instances>\n"
+        "  <instance id=\"rtr\" type=\"router\" device=\"12\"/>\n"
+        "  <instance id=\"rtr_alias\" type=\"router\" device=\"12\"/>\n"
+        "  <instance id=\"lock\" type=\"infodriver\" device=\"14\"/>\n"
+        "  <instance id=\"status\" type=\"driver_status\" device=\"40\" offset=\"0\"/>\n"
+        "  <instance id=\"status_rtr\" type=\"driver_status\" device=\"40\" offset=\"1\"/>\n"
+        "</instances>\n");
     folder.write("dev_012.ini", "[Database]\nDatabaseSize_0=4\nDatabaseSize_1=4\n");
     folder.write("dev_014.ini", "[Database]\n");
     folder.write("dev_040.ini", "[Database]\n");
