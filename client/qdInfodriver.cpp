@@ -129,6 +129,11 @@ bool qdInfodriver::readSlot(int index, std::string& text) {
 }
 
 LRESULT qdInfodriver::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A link message may carry any number: one numbered WM_CREATE or WM_COPYDATA brings a block
+    // or a number, not the record those messages point to, and is ignored.
+    if ((message == WM_CREATE || message == WM_COPYDATA) && isLinkDelivery(lParam)) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
     if (message == WM_CREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));

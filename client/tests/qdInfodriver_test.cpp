@@ -343,6 +343,19 @@ TEST_F(QdInfodriverAttached, TextMessagesWithoutATextAreDroppedWithOneLine) {
     EXPECT_EQ(m_infodriver.queuedRecords(), 0u);
 }
 
+TEST_F(QdInfodriverAttached, LinkMessagesNumberedAsWindowRecordsAreIgnored) {
+    // Their blocks would be read as a creation record or another link message.
+    const HWND own = m_infodriver.window();
+    for (const UINT message : {WM_CREATE, WM_COPYDATA}) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(m_driver.sendText(own, message, 0, std::string(512, 'A')), 0);
+        EXPECT_EQ(m_driver.sendNumber(own, message, 0, 0x41414141), 0);
+    }
+    m_driver.sendText(own, DRVM_SLOT_CHANGED, 2, "still here");
+    pumpMessages();
+    EXPECT_EQ(m_callback.calls, texts{"slot 51 2 [still here]"});
+}
+
 TEST_F(QdInfodriverAttached, NetworkRequestsPassOnlyForThisDeviceAndWorkstation) {
     const struct {
         const char* text;
