@@ -102,9 +102,8 @@ TEST_F(QdRemoteDrive, ConnectFindsTheDriverByKind) {
         m_callback.calls.clear();
         debug_capture capture;
         ASSERT_FALSE(controller.connect(c.kind, c.device, kLinkModeInterface, 0));
-        EXPECT_EQ(capture.lines(), c.line != nullptr
-                                       ? texts{c.line + hex(c.driver->window())}
-                                       : texts{});
+        EXPECT_EQ(capture.lines(),
+                  c.line != nullptr ? texts{c.line + hex(c.driver->window())} : texts{});
         const std::vector<driver_plain_message> expected = {
             {XCM_ATTACH_IF, word(controller.window()), c.device}, {DRVM_GET_REDUNDANCY, 0, 0}};
         EXPECT_EQ(c.driver->plain, expected);
@@ -184,8 +183,7 @@ TEST_F(QdRemoteDriveAttached, ReadSlotAnswersWithinTheBufferAndNeverAnEarlierAns
     int value = 0;
     std::string text;
     EXPECT_TRUE(m_controller.readSlot(0x10001, value, text));
-    EXPECT_EQ(capture.lines(),
-              texts{"qdRemoteDrive: Index 65537 does not fit a slot read\n"});
+    EXPECT_EQ(capture.lines(), texts{"qdRemoteDrive: Index 65537 does not fit a slot read\n"});
 }
 
 TEST_F(QdRemoteDriveAttached, SendInfoWriteAndSendTextSendTheirTexts) {
