@@ -5,7 +5,12 @@
 //   orvo-client watch DEVICE FIRST LAST   prints the slots FIRST to LAST of DEVICE as they are
 //                                         now and each change after, one line each, until
 //                                         SIGINT or SIGTERM
-// Exit status: 0 done, 1 no server or a request refused or not confirmed, 2 bad arguments.
+//   orvo-client control DEVICE            attaches as the external controller of DEVICE's
+//                                         infodriver, prints every command it holds and every
+//                                         revertive, and lets every command through, until
+//                                         SIGINT or SIGTERM
+// Exit status: 0 done, 1 no server or driver, a request refused or not confirmed, or the server
+// or driver gone; 2 bad arguments.
 #include <signal.h>
 
 #include <atomic>
@@ -20,7 +25,9 @@
 #include <vector>
 
 #include "client/IqdClientCallback.h"
+#include "client/IqdRemoteDriveCallback.h"
 #include "client/qdClient.h"
+#include "client/qdRemoteDrive.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/window_messages.h"
 
@@ -29,6 +36,7 @@ namespace {
 constexpr const char kUsage[] =
     "usage: orvo-client write DEVICE INDEX TEXT\n"
     "       orvo-client watch DEVICE FIRST LAST\n"
+    "       orvo-client control DEVICE\n"
     "The comms server is the one on the desktop bus named by ORVO_DESKTOP.\n";
 
 // How long a write waits for the server to confirm it. The server sends the revertive while it
@@ -153,6 +161,7 @@ public:
             while (!line.empty() && line.back() == '\n') line.pop_back();
             if (line.rfind("qdClient: ", 0) == 0 && line.find("VEK handle") != std::string::npos)
                 continue;
+            if (line.rfind("qdRemoteDrive: Handle for ", 0) == 0) continue;
             if (line.rfind("qdclient message window", 0) == 0 || line.rfind("++ ", 0) == 0)
                 continue;
             std::fprintf(stderr, "  %s\n", line.c_str());
@@ -232,6 +241,58 @@ int watch(int device, int first, int last) {
     return 0;
 }
 
+// The controller's view of the driver: each command and revertive is printed as it comes, and
+// every command goes on to the driver.
+class control_callback final : public IqdRemoteDriveCallback {
+public:
+    void controlConnected(int) override { m_attached = true; }
+    void controlDisconnected(int) override { m_attached = false; }
+    void driverRevertive(int device, int index, int, const std::string& text) override {
+        std::printf("slot %d %d %s\n", device, index, oneLine(text).c_str());
+        std::fflush(stdout);
+    }
+    bool commandReceived(int device, int index, int, const std::string& text,
+                         int workstation) override {
+        std::printf("command %d %d %s %d\n", device, index, oneLine(text).c_str(), workstation);
+        std::fflush(stdout);
+        return false;
+    }
+
+    bool attached() const { return m_attached; }
+
+private:
+    bool m_attached = false;
+};
+
+int control(int device) {
+    debug_lines debug;
+    message_wait wait;
+    control_callback callback;
+    qdRemoteDrive controller(&callback, "qdRemoteDrive");
+    if (controller.connect('I', device, kLinkModeInterface, 0)) {
+        debug.fail("no driver of device " + std::to_string(device) +
+                   " took this controller: none is on the desktop bus named by ORVO_DESKTOP "
+                   "(start the panel host with --desktop, as ./orvo demo does), or another "
+                   "controller holds it");
+        return 1;
+    }
+    debug.clear();
+    while (!g_stop && callback.attached()) wait.pump(std::chrono::milliseconds(100));
+    if (!callback.attached()) {
+        debug.fail("the driver of device " + std::to_string(device) + " went away");
+        return 1;
+    }
+    controller.disconnect();
+    return 0;
+}
+
+void stopOnSignals() {
+    struct sigaction stop {};
+    stop.sa_handler = stopOnSignal;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+}
+
 int usage(const char* why) {
     std::fprintf(stderr, "orvo-client: %s\n%s", why, kUsage);
     return 2;
@@ -243,8 +304,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return usage("a command is needed");
     const std::string_view command = args[0];
-    if (command != "write" && command != "watch") {
+    if (command != "write" && command != "watch" && command != "control") {
         return usage(("unknown command " + std::string(command)).c_str());
+    }
+    if (command == "control") {
+        if (args.size() != 2) return usage("control takes one argument");
+        const std::optional<int> device = positiveNumber(args[1]);
+        if (!device) return usage("DEVICE is a number from 1");
+        stopOnSignals();
+        return control(*device);
     }
     if (args.size() != 4) {
         return usage((std::string(command) + " takes three arguments").c_str());
@@ -256,9 +324,6 @@ int main(int argc, char** argv) {
 
     const std::optional<int> last = positiveNumber(args[3]);
     if (!last || *last < *second) return usage("LAST is a number from FIRST on");
-    struct sigaction stop {};
-    stop.sa_handler = stopOnSignal;
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
+    stopOnSignals();
     return watch(*device, *second, *last);
 }

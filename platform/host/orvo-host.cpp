@@ -33,6 +33,7 @@
 #include "platform/host/panel_root.h"
 #include "platform/host/work_queue.h"
 #include "platform/host/workstation_navigator.h"
+#include "platform/locators/network_link_service.h"
 #include "platform/vek/vek_server.h"
 #include "platform/web/web_front_end.h"
 #include "platform/win32/desktop_bus_server.h"
@@ -251,6 +252,10 @@ int main(int argc, char** argv) {
         server.emplace(devices, options->config.empty() ? vek_limits{}
                                                         : readVekLimits(configFilePath("vek.ini")));
     }
+    // The workstations' link services answer the status displays' requests through the comms
+    // server, so they attach to it before the first component asks.
+    std::optional<network_link_service> linkService;
+    if (server) linkService.emplace();
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));
     headless_session session(host, devices, writeLine);
@@ -278,6 +283,7 @@ int main(int argc, char** argv) {
     }
     const size_t components = host.componentCount();
     host.close();
+    linkService.reset();
     server.reset();
     setWindowMessageWaker({});
     if (!options->headless && status == 0) {

@@ -458,12 +458,16 @@ LRESULT vek_server::networkString(LPARAM block) {
     const std::string forward = std::string(kVerbNetworkString) + " " + command->arg(0) + " " +
                                 command->arg(1) + " " + quoted(command->arg(2)) + " " +
                                 command->arg(3) + " " + command->arg(4) + " " + command->arg(5);
-    // Window 0 addresses every registered client; the clients filter by workstation themselves.
+    // It goes to the clients registered on the device it names (the service that answers
+    // requests there, the display that waits for the answers) and to the window it names, each
+    // once; window 0 addresses every registered client. The clients filter for themselves.
+    const int device = *positive(command->arg(0));
     std::vector<uint16_t> keys;
     for (const auto& [key, record] : m_clients) {
-        if (record->m_registered && (*address == 0 || key == (*address & 0xFFFF))) {
-            keys.push_back(key);
-        }
+        const bool named = record->m_registered && (*address == 0 || key == (*address & 0xFFFF));
+        const auto ranges = record->m_ranges.find(device);
+        const bool onDevice = ranges != record->m_ranges.end() && !ranges->second.empty();
+        if (named || onDevice) keys.push_back(key);
     }
     for (const uint16_t key : keys) {
         const auto found = m_clients.find(key);

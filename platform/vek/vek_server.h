@@ -9,7 +9,8 @@
 //   IR {device} {index} 0 '{text}'      a registered slot now holds text
 //   RR {device} {destination} {source}  a registered destination of a router now carries source
 //   DC {device} {index} {database}      an entry of a name database of a registered device
-//   NS {device} {ws} '{text}' {from ws} {window} {value}   a network string addressed to it
+//   NS {device} {ws} '{text}' {from ws} {window} {value}   a network string for a device it
+//                                       registered, or addressed to its window
 // and VEKM_SERVER_GONE to every attached client when it goes.
 //
 // Range registrations (VEKM_REGISTER_RANGE with its 6-byte record, VEKM_REGISTER_RANGE_WIDE with

@@ -1,5 +1,5 @@
-// orvo-client against a comms server in this process, across the desktop bus, and a client in
-// this process against a server process that dies while it handles a request.
+// orvo-client against a comms server and a driver in this process, across the desktop bus, and
+// a client in this process against a server process that dies while it handles a request.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "client/qdClient.h"
+#include "platform/drivers/driver_window.h"
 #include "platform/facility/facility.h"
 #include "platform/vek/vek_server.h"
 #include "platform/win32/desktop_bus_member.h"
@@ -170,6 +171,47 @@ TEST_F(OrvoClient, WatchPrintsTheSlotsNowAndEachChangeUntilItIsStopped) {
     EXPECT_EQ(watcher.exitStatus(), 0);
     EXPECT_EQ(watcher.output(), "slot 50 1 \nslot 50 2 before\nslot 50 1 two\\nlines\n");
     EXPECT_EQ(server->clientCount(), 0u);
+}
+
+TEST_F(OrvoClient, ControlPrintsEachCommandAndRevertiveAndLetsTheCommandsThrough) {
+    server = std::make_unique<vek_server>(*devices);
+    driver_window driver(*devices, driver_kind::infodriver, kInfo, 1);
+    child_process controller({ORVO_CLIENT_PROGRAM, "control", "50"});
+    ASSERT_TRUE(pumpUntil([&] { return driver.hasController(); })) << controller.output();
+
+    // Another client's write is held for the controller, printed, and goes through.
+    qdClient writer(nullptr, "qdClient");
+    ASSERT_FALSE(writer.connect(kLinkModeInterface));
+    EXPECT_FALSE(writer.infoWrite(kInfo, 4, "two\nlines", false, 7));
+    EXPECT_EQ(devices->slot(kInfo, 4), "");
+    ASSERT_TRUE(pumpUntil([&] { return devices->slot(kInfo, 4) == "two\nlines"; }))
+        << controller.output();
+    devices->changeSlot(kInfo, 5, "at the device");
+    ASSERT_TRUE(pumpUntil([&] {
+        return controller.output().find("slot 50 5 at the device\n") != std::string::npos;
+    })) << controller.output();
+
+    ::kill(controller.pid(), SIGTERM);
+    ASSERT_TRUE(pumpUntil([&] { return controller.exitStatus().has_value(); }));
+    EXPECT_EQ(controller.exitStatus(), 0);
+    EXPECT_EQ(controller.output(),
+              "command 50 4 two\\nlines 1\nslot 50 4 two\\nlines\nslot 50 5 at the device\n");
+    // Detached: the next write is made at once.
+    EXPECT_FALSE(driver.hasController());
+    EXPECT_TRUE(devices->writeSlot(kInfo, 6, "free"));
+    EXPECT_EQ(devices->slot(kInfo, 6), "free");
+}
+
+TEST_F(OrvoClient, ControlOfADeviceWithoutADriverFails) {
+    driver_window driver(*devices, driver_kind::infodriver, kInfo, 1);
+    child_process controller({ORVO_CLIENT_PROGRAM, "control", "51"});
+    ASSERT_TRUE(pumpUntil([&] { return controller.exitStatus().has_value(); }));
+    EXPECT_EQ(controller.exitStatus(), 1);
+    EXPECT_EQ(
+        controller.output().rfind("orvo-client: no driver of device 51 took this controller", 0),
+        0u)
+        << controller.output();
+    EXPECT_FALSE(driver.hasController());
 }
 
 TEST_F(OrvoClient, AServerThatDiesDuringARequestLeavesTheClientFree) {

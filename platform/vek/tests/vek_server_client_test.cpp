@@ -1,4 +1,5 @@
 // The comms server against the client library in one process: what a qdClient asks and hears.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "client/qdClient.h"
 #include "platform/facility/facility.h"
+#include "platform/vek/tests/raw_client.h"
 #include "platform/vek/vek_server.h"
 #include "testing/test_folder.h"
 
@@ -93,6 +95,36 @@ TEST_F(VekServerWithClient, AttachesWithItsLimitsAndHearsWhatItRegistered) {
     server.reset();
     EXPECT_EQ(callback.take(), texts{"disconnected"});
     EXPECT_TRUE(client.connect(kLinkModeInterface));
+}
+
+// A status display's request reaches the service registered on the link device, and the
+// service's answer, addressed back to the display's window, passes the display's filter.
+TEST_F(VekServerWithClient, ARequestReachesTheDevicesServiceAndItsAnswerTheRequester) {
+    qdClient display(&callback, "qdClient");
+    ASSERT_FALSE(display.connect(kLinkModeInterface));
+    raw_client service;
+    service.attach(server->window());
+    EXPECT_EQ(service.addRange(server->window(), 50, 4096, 4096), 1);
+    callback.take();
+
+    EXPECT_FALSE(display.sendNetworkString(3, 50, "?=?", 0));
+    pump();
+    const std::string signature = std::to_string(display.workstation()) + " " +
+                                  std::to_string(reinterpret_cast<uintptr_t>(display.window()));
+    EXPECT_EQ(service.take(), texts{"NS 50 3 '?=?' " + signature + " 0"});
+    EXPECT_EQ(callback.take(), texts{"network 3 50 ?=? 0"});
+
+    const std::string answer = "NS 50 3 'address=10.0.0.3' " + signature + " 0";
+    EXPECT_EQ(service.sendText(server->window(), VEKM_NETWORK_STRING, 50, answer), 1);
+    pump();
+    EXPECT_EQ(callback.take(), texts{"network 3 50 address=10.0.0.3 0"});
+
+    // Addressed to another window, an answer does not pass the display's filter.
+    EXPECT_EQ(service.sendText(server->window(), VEKM_NETWORK_STRING, 50,
+                               "NS 50 3 'address=x' 0 " + std::to_string(service.word()) + " 0"),
+              1);
+    pump();
+    EXPECT_EQ(callback.take(), texts{});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
 #include "platform/facility/facility.h"
+#include "platform/vek/tests/raw_client.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
 
@@ -20,80 +21,6 @@ using texts = std::vector<std::string>;
 
 constexpr int kRouter = 12;
 constexpr int kInfo = 50;
-
-// A client as bare as the wire: a message-only window that takes link messages with
-// linkReceive and keeps what the server sends it.
-class raw_client final {
-public:
-    raw_client() {
-        static const bool registered = [] {
-            WNDCLASSA windowClass{};
-            windowClass.lpfnWndProc = &raw_client::procedure;
-            windowClass.cbWndExtra = sizeof(void*);
-            windowClass.lpszClassName = "vekTestClient";
-            return RegisterClassA(&windowClass) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        m_window = CreateWindowExA(0, "vekTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   nullptr, this);
-    }
-    ~raw_client() { DestroyWindow(m_window); }
-    raw_client(const raw_client&) = delete;
-    raw_client& operator=(const raw_client&) = delete;
-
-    HWND window() const { return m_window; }
-    WPARAM word() const { return reinterpret_cast<WPARAM>(m_window); }
-
-    // What a request through the link answers.
-    int sendText(HWND server, UINT message, WPARAM wParam, const std::string& text) {
-        std::string block = text;
-        return linkSend(m_window, server, message, wParam, block.data(), 0, kLinkText);
-    }
-    int sendRecord(HWND server, UINT message, const void* record, size_t size) {
-        return linkSend(m_window, server, message, word(), record, size, nullptr, 0);
-    }
-    void attach(HWND server) {
-        SendMessageA(server, VEKM_ATTACH_IF, word(), kClientStateAttach);
-        SendMessageA(server, VEKM_REGISTER, word(), 0);
-    }
-    // The texts received since the last call.
-    texts take() { return std::exchange(m_texts, {}); }
-
-    HWND serverIs = nullptr;
-    int serverGone = 0;
-
-private:
-    static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            SetWindowLongPtrA(window, 0,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
-            return 0;
-        }
-        auto* self = reinterpret_cast<raw_client*>(GetWindowLongPtrA(window, 0));
-        if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-        switch (message) {
-            case WM_COPYDATA:
-                linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                            reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-                return 1;
-            case VEKM_REVERTIVE_TEXT_1:
-                self->m_texts.emplace_back(reinterpret_cast<const char*>(lParam));
-                return 1;
-            case VEKM_SERVER_IS:
-                self->serverIs = reinterpret_cast<HWND>(wParam);
-                return 0;
-            case VEKM_SERVER_GONE:
-                ++self->serverGone;
-                return 0;
-            default:
-                return DefWindowProcA(window, message, wParam, lParam);
-        }
-    }
-
-    HWND m_window = nullptr;
-    texts m_texts;
-};
 
 struct short_range {
     uint16_t device;
@@ -337,6 +264,48 @@ TEST_F(VekServer, NetworkStringsReachTheAddressedRegisteredClients) {
         EXPECT_EQ(b.take(), c.atB);
         EXPECT_EQ(attachedOnly.take(), texts{});
     }
+}
+
+TEST_F(VekServer, NetworkStringsAlsoReachTheClientsRegisteredOnTheirDeviceEachOnce) {
+    raw_client requester;
+    raw_client service;
+    raw_client elsewhere;
+    raw_client bystander;
+    for (raw_client* client : {&requester, &service, &elsewhere, &bystander}) {
+        client->attach(serverWindow());
+    }
+    EXPECT_EQ(service.addRange(serverWindow(), kInfo, 4096, 4096), 1);
+    EXPECT_EQ(elsewhere.addRange(serverWindow(), kRouter, 1, 1), 1);
+    elsewhere.take();
+    const std::string request = "NS 50 3 '?=?' 2 " + std::to_string(requester.word()) + " 0";
+    EXPECT_EQ(requester.sendText(serverWindow(), VEKM_NETWORK_STRING, kInfo, request), 1);
+    EXPECT_EQ(requester.take(), texts{request});
+    EXPECT_EQ(service.take(), texts{request});
+    EXPECT_EQ(elsewhere.take(), texts{});
+    EXPECT_EQ(bystander.take(), texts{});
+
+    // The requester registered on the device too: it still hears the answer once.
+    EXPECT_EQ(requester.addRange(serverWindow(), kInfo, 4096, 4096), 1);
+    requester.take();
+    const std::string answer = "NS 50 3 'status=4' 2 " + std::to_string(requester.word()) + " 0";
+    EXPECT_EQ(service.sendText(serverWindow(), VEKM_NETWORK_STRING, kInfo, answer), 1);
+    EXPECT_EQ(requester.take(), texts{answer});
+    EXPECT_EQ(service.take(), texts{answer});
+    EXPECT_EQ(bystander.take(), texts{});
+
+    // Window 0: every registered client, the ones on the device once.
+    const std::string everyone = "NS 50 3 'x' 2 0 0";
+    EXPECT_EQ(bystander.sendText(serverWindow(), VEKM_NETWORK_STRING, kInfo, everyone), 1);
+    for (raw_client* client : {&requester, &service, &elsewhere, &bystander}) {
+        EXPECT_EQ(client->take(), texts{everyone});
+    }
+
+    // A service that ends its registrations no longer hears the device's requests.
+    EXPECT_EQ(SendMessageA(serverWindow(), VEKM_UNREGISTER_ALL, service.word(), 0), 1);
+    EXPECT_EQ(bystander.sendText(serverWindow(), VEKM_NETWORK_STRING, kInfo,
+                                 "NS 50 3 'x' 2 " + std::to_string(bystander.word()) + " 0"),
+              1);
+    EXPECT_EQ(service.take(), texts{});
 }
 
 TEST_F(VekServer, PollSendsTheRegisteredSlotsAndUnregisterAllEndsThem) {
