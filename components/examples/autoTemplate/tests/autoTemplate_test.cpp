@@ -63,8 +63,8 @@ protected:
     }
 
     static texts followed(int destination, int info, int source) {
-        const std::string seen = "RR 13 " + std::to_string(destination) + " " +
-                                 std::to_string(info);
+        const std::string seen =
+            "RR 13 " + std::to_string(destination) + " " + std::to_string(info);
         const std::string next = std::to_string(destination + 1);
         const std::string routed = std::to_string(source);
         return shown("lastRevertive", seen) + texts{"RC 13 " + routed + " " + next + " ',' 0"} +
@@ -85,9 +85,8 @@ TEST_F(FollowAuto, ConstructionAttachesReadsTheSwitchAndRegistersTheRouter) {
     devices->changeSlot(70, 1, "1");
     load();
     EXPECT_EQ(sent(), (texts{"PS '1' 'p1.orvo_ui'", "SD 'followAuto'"} +
-                          shown("info", "Connected to Infodriver") +
-                          shown("redundancy", "TxRx") +
-                          texts{"SD 'myRouter'", "RR 13 1 8", "RP 13 1 8"}));
+                       shown("info", "Connected to Infodriver") + shown("redundancy", "TxRx") +
+                       texts{"SD 'myRouter'", "RR 13 1 8", "RP 13 1 8"}));
     EXPECT_EQ(driver->clientCount(), 1u);
     revertive(13, 1, 2);
     revertive(13, 1, 3);  // "1" in slot 1 switched following on
@@ -98,24 +97,24 @@ TEST_F(FollowAuto, ConfigurationFaultsAreShownOnInfo) {
     // Each step adds what the step before lacked.
     driver.reset();
     load();
-    EXPECT_EQ(sent(), (texts{"PS '1' 'p1.orvo_ui'", "SD 'followAuto'", "SD 'myRouter'",
-                             "RR 13 1 8", "RP 13 1 8"}));  // no driver: nothing to show
+    EXPECT_EQ(sent(), (texts{"PS '1' 'p1.orvo_ui'", "SD 'followAuto'", "SD 'myRouter'", "RR 13 1 8",
+                             "RP 13 1 8"}));  // no driver: nothing to show
 
     host.answerInstance("followAuto", "");
     load();
     EXPECT_EQ(sent(), (texts{"AS", "PS '1' 'p1.orvo_ui'", "SD 'followAuto'"} +
-                          shown("info", "followAuto instance not set")));
+                       shown("info", "followAuto instance not set")));
 
     host.answerInstance("followAuto", "70 0");
     host.answerInstance("myRouter", "0");
     load();
     EXPECT_EQ(sent(), (texts{"AS", "PS '1' 'p1.orvo_ui'", "SD 'followAuto'", "SD 'myRouter'"} +
-                          shown("info", "myRouter instance not set")));
+                       shown("info", "myRouter instance not set")));
 
     host.answerInstance("myRouter", "70 0");  // an infodriver: no destinations
     load();
     EXPECT_EQ(sent(), (texts{"AS", "PS '1' 'p1.orvo_ui'", "SD 'followAuto'", "SD 'myRouter'"} +
-                          shown("info", "myRouter is of zero size")));
+                       shown("info", "myRouter is of zero size")));
 }
 
 TEST_F(FollowAuto, FollowsChangesOfOddDestinationsOnly) {
@@ -164,8 +163,8 @@ TEST_F(FollowAuto, SlotOneSwitchesFollowingAndIsWrittenBackOnce) {
         bool follows;
     };
     const switch_case cases[] = {
-        {"7", "1", 2, true},     {"abc", "0", 2, false}, {"1", "1", 1, true},
-        {"0", "0", 1, false},    {" 2 ", "1", 2, true},
+        {"7", "1", 2, true},  {"abc", "0", 2, false}, {"1", "1", 1, true},
+        {"0", "0", 1, false}, {" 2 ", "1", 2, true},
     };
     load();
     slot_counter counter;

@@ -63,7 +63,7 @@ TEST_F(RemoteDrive, InstanceAttachesAsTheDriversController) {
 
     parent("instance=other_info");
     EXPECT_EQ(sent(), (texts{"SD 'other_info'"} + shown("status", "Device 71 disconnected") +
-                          shown("status", "Device 72 connected")));
+                       shown("status", "Device 72 connected")));
     EXPECT_FALSE(driver->hasController());
     EXPECT_TRUE(other->hasController());
 
@@ -118,8 +118,8 @@ TEST_F(RemoteDrive, GetReadsAndSetWritesTheSlotNamedOnThePanel) {
     devices->changeSlot(71, 4, "12 apples");
     pumpMessages();
     press("1", "get");
-    EXPECT_EQ(sent(), (shown("revertive", "71 4 0 12 apples") +
-                          texts{"TG '1' 'slot' 'text'"} + shown("value", "12 12 apples")));
+    EXPECT_EQ(sent(), (shown("revertive", "71 4 0 12 apples") + texts{"TG '1' 'slot' 'text'"} +
+                       shown("value", "12 12 apples")));
 
     press("1", "set");
     EXPECT_EQ(sent(), (texts{"TG '1' 'slot' 'text'", "TG '1' 'setValue' 'text'"}));
