@@ -68,6 +68,11 @@ constexpr component_entry kComponents[] = {
     {"unitState", ORVO_UNITSTATE},
     {"stationWatch", ORVO_STATIONWATCH},
     {"page", ORVO_PAGE},
+    {"meshHealth", ORVO_MESHHEALTH},
+    {"vekLimits", ORVO_VEKLIMITS},
+    {"defect_rig", ORVO_DEFECT_RIG},
+    {"autoTemplate", ORVO_AUTOTEMPLATE},
+    {"remoteDrive", ORVO_REMOTEDRIVE},
 };
 constexpr std::size_t kComponentCount = std::size(kComponents);
 
