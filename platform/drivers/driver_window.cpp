@@ -9,6 +9,7 @@
 #include "client/driver_messages.h"
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
+#include "framework/command_text.h"
 #include "orvo/orvo_keywords.h"
 #include "platform/drivers/driver_window_names.h"
 #include "platform/host/host_command.h"
@@ -24,16 +25,6 @@ constexpr int kMaxWord = 0xFFFF;
 void debugLine(const std::string& text) { OutputDebugStringA(("driver_window: " + text).c_str()); }
 
 uint16_t windowKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
-
-// A quoted value with each quote inside doubled, so it cannot end early at the receiver.
-std::string quoted(const std::string& value) {
-    std::string text = "'";
-    for (const char c : value) {
-        text += c;
-        if (c == '\'') text += '\'';
-    }
-    return text + "'";
-}
 
 // A whole decimal number from 0 to the int range; nothing for any other text.
 std::optional<int> wholeNumber(const std::string& text) {
@@ -378,9 +369,9 @@ void driver_window::heldWrite(int device, int index, const std::string& text) {
         m_devices.changeSlot(device, index, text);
         return;
     }
-    const std::string command = std::string(kVerbInfoWrite) + " " + std::to_string(device) + " " +
-                                quoted(text) + " " + std::to_string(index) + " " +
-                                std::to_string(m_workstation);
+    command_text held(kVerbInfoWrite);
+    held.addNumber(device).addQuoted(text).addNumber(index).addNumber(m_workstation);
+    const std::string& command = held.text();
     if (command.size() >= kLinkBlockSize) {
         debugLine("a write to slot " + std::to_string(index) + " of device " +
                   std::to_string(device) + " is too long to hand to the controller: dropped");

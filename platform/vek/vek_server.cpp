@@ -8,6 +8,7 @@
 
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
+#include "framework/command_text.h"
 #include "platform/host/host_command.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/private_profile.h"
@@ -24,16 +25,6 @@ constexpr size_t kWideRangeSize = 16;
 void debugLine(const std::string& text) { OutputDebugStringA(("vek_server: " + text).c_str()); }
 
 uint16_t clientKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
-
-// A quoted value with each quote inside doubled, so it cannot end early on the client.
-std::string quoted(const std::string& value) {
-    std::string text = "'";
-    for (const char c : value) {
-        text += c;
-        if (c == '\'') text += '\'';
-    }
-    return text + "'";
-}
 
 // A whole decimal number (a sign only where negative is allowed); nothing for any other text.
 std::optional<int64_t> number(const std::string& text, bool allowNegative) {
@@ -127,8 +118,9 @@ void vek_server::client::listener::revertive(int device, int index, int info,
     if (m_owner.m_gone) return;
     scope running(m_server);
     if (this == &m_owner.m_slots) {
-        m_server.sendText(m_owner, "IR " + std::to_string(device) + " " + std::to_string(index) +
-                                       " 0 " + quoted(text));
+        command_text revertive("IR");
+        revertive.addNumber(device).addNumber(index).addNumber(0).addQuoted(text);
+        m_server.sendText(m_owner, revertive.text());
     } else {
         m_server.sendText(m_owner, "RR " + std::to_string(device) + " " + std::to_string(index) +
                                        " " + std::to_string(info));
@@ -455,9 +447,10 @@ LRESULT vek_server::networkString(LPARAM block) {
         debugLine("not an NS text: \"" + std::string(text) + "\"");
         return 0;
     }
-    const std::string forward = std::string(kVerbNetworkString) + " " + command->arg(0) + " " +
-                                command->arg(1) + " " + quoted(command->arg(2)) + " " +
-                                command->arg(3) + " " + command->arg(4) + " " + command->arg(5);
+    command_text forwarded(kVerbNetworkString);
+    forwarded.addWord(command->arg(0)).addWord(command->arg(1)).addQuoted(command->arg(2));
+    forwarded.addWord(command->arg(3)).addWord(command->arg(4)).addWord(command->arg(5));
+    const std::string& forward = forwarded.text();
     // It goes to the clients registered on the device it names (the service that answers
     // requests there, the display that waits for the answers) and to the window it names, each
     // once; window 0 addresses every registered client. The clients filter for themselves.

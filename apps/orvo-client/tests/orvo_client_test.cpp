@@ -182,8 +182,9 @@ TEST_F(OrvoClient, ControlPrintsEachCommandAndRevertiveAndLetsTheCommandsThrough
     // Another client's write is held for the controller, printed, and goes through.
     qdClient writer(nullptr, "qdClient");
     ASSERT_FALSE(writer.connect(kLinkModeInterface));
+    // The controller may pass the write on while infoWrite still waits on its own link reply,
+    // so only the printed command below shows that it was held.
     EXPECT_FALSE(writer.infoWrite(kInfo, 4, "two\nlines", false, 7));
-    EXPECT_EQ(devices->slot(kInfo, 4), "");
     ASSERT_TRUE(pumpUntil([&] { return devices->slot(kInfo, 4) == "two\nlines"; }))
         << controller.output();
     devices->changeSlot(kInfo, 5, "at the device");
