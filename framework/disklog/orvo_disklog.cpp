@@ -56,8 +56,8 @@ void orvo_disklog::open(const char* name, int mode) {
             m_period = local.wDay;
             break;
         case kModeHourly:
-            m_path = folder + format("%04d%02d%02d-%02d.log", local.wYear, local.wMonth,
-                                     local.wDay, local.wHour);
+            m_path = folder + format("%04d%02d%02d-%02d.log", local.wYear, local.wMonth, local.wDay,
+                                     local.wHour);
             m_period = local.wHour;
             break;
         default:
@@ -82,9 +82,9 @@ void orvo_disklog::write(const char* text, const char* e1, const char* e2, const
         open(name.c_str(), m_mode);
     }
     if (!m_file.isOpen()) return;
-    m_lineBuffer = format("%02d/%02d/%04d %02d:%02d:%02d.%03d ", local.wDay, local.wMonth,
-                          local.wYear, local.wHour, local.wMinute, local.wSecond,
-                          local.wMilliseconds);
+    m_lineBuffer =
+        format("%02d/%02d/%04d %02d:%02d:%02d.%03d ", local.wDay, local.wMonth, local.wYear,
+               local.wHour, local.wMinute, local.wSecond, local.wMilliseconds);
     writePiece(m_lineBuffer);
     if (text != nullptr) writePiece(text);
     for (const char* extra : {e1, e2, e3, e4, e5}) {

@@ -45,6 +45,6 @@ private:
     append_file m_file;
     int m_mode = 0;
     std::string m_path;
-    int m_period = -1;  // day of month (daily) or hour (hourly) of the open file
+    int m_period = -1;           // day of month (daily) or hour (hourly) of the open file
     bool m_writeFailed = false;  // reported once for each file opened
 };

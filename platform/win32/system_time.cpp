@@ -63,9 +63,8 @@ int64_t utcFileTimeNow() { return g_setClock ? g_setClock->utcFileTime : realUtc
 
 bool SystemTimeToFileTime(const SYSTEMTIME* time, int64_t* fileTime) {
     if (time->wYear < 1601 || time->wYear > 30827 || time->wMonth < 1 || time->wMonth > 12 ||
-        time->wDay < 1 || time->wDay > daysInMonth(time->wYear, time->wMonth) ||
-        time->wHour > 23 || time->wMinute > 59 || time->wSecond > 59 ||
-        time->wMilliseconds > 999) {
+        time->wDay < 1 || time->wDay > daysInMonth(time->wYear, time->wMonth) || time->wHour > 23 ||
+        time->wMinute > 59 || time->wSecond > 59 || time->wMilliseconds > 999) {
         return false;
     }
     const int64_t days = daysFromCivil(time->wYear, time->wMonth, time->wDay) + kDaysTo1970;
@@ -103,8 +102,7 @@ bool readLocalTime(SYSTEMTIME* time) {
     if (g_setClock) {
         if (g_setClock->localFails) return false;
         return FileTimeToSystemTime(
-            g_setClock->utcFileTime +
-                int64_t{g_setClock->utcOffsetMinutes} * 60 * kUnitsPerSecond,
+            g_setClock->utcFileTime + int64_t{g_setClock->utcOffsetMinutes} * 60 * kUnitsPerSecond,
             time);
     }
     timespec now{};

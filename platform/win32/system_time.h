@@ -8,7 +8,7 @@
 
 struct SYSTEMTIME {
     uint16_t wYear;
-    uint16_t wMonth;  // 1 to 12
+    uint16_t wMonth;      // 1 to 12
     uint16_t wDayOfWeek;  // 0 is Sunday
     uint16_t wDay;
     uint16_t wHour;

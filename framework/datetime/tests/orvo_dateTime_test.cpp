@@ -23,8 +23,8 @@ TEST(OrvoDateTime, DefaultAndFailedConversionsAreInvalidAtZero) {
     SYSTEMTIME impossible = at(0, 0);
     impossible.wMonth = 2;
     impossible.wDay = 30;
-    for (const orvo_dateTime& time : {orvo_dateTime(), orvo_dateTime(start),
-                                      orvo_dateTime(impossible)}) {
+    for (const orvo_dateTime& time :
+         {orvo_dateTime(), orvo_dateTime(start), orvo_dateTime(impossible)}) {
         EXPECT_FALSE(time.isValid());
         EXPECT_EQ(time.fileTime(), 0);
     }

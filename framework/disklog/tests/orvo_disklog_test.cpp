@@ -113,8 +113,9 @@ TEST_F(OrvoDisklog, LogThatCannotBeOpenedSaysSoOnceAndDropsItsLines) {
     log.write("lost");
     log.write("lost too");
     EXPECT_FALSE(log.isOpen());
-    EXPECT_EQ(debug.lines(),
-              lines{"orvo_disklog: Can't open log file: c:\\orvologs\\trialRunner\\trialRunner.log\n"});
+    EXPECT_EQ(
+        debug.lines(),
+        lines{"orvo_disklog: Can't open log file: c:\\orvologs\\trialRunner\\trialRunner.log\n"});
 
     // Once the folder can be made, a reopen succeeds.
     std::filesystem::remove(folder.path() / "c/orvologs");

@@ -51,9 +51,11 @@ TEST(SystemTime, ConvertsToTheFileTimeScaleAndBack) {
 
 TEST(SystemTime, RefusesTimesThatDoNotExist) {
     const SYSTEMTIME cases[] = {
-        at(1600, 12, 31), at(2021, 2, 29), at(1900, 2, 29), at(2020, 13, 1),  at(2020, 4, 31),
-        at(2020, 1, 0),   at(2020, 1, 1, 24), at(2020, 1, 1, 0, 60), at(2020, 1, 1, 0, 0, 60),
-        at(2020, 1, 1, 0, 0, 0, 1000),
+        at(1600, 12, 31),         at(2021, 2, 29),
+        at(1900, 2, 29),          at(2020, 13, 1),
+        at(2020, 4, 31),          at(2020, 1, 0),
+        at(2020, 1, 1, 24),       at(2020, 1, 1, 0, 60),
+        at(2020, 1, 1, 0, 0, 60), at(2020, 1, 1, 0, 0, 0, 1000),
     };
     for (const auto& time : cases) {
         SCOPED_TRACE(testing::Message() << time.wYear << "-" << time.wMonth << "-" << time.wDay

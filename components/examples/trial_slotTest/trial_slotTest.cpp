@@ -1,0 +1,44 @@
+#include "components/examples/trial_slotTest/trial_slotTest.h"
+
+#include "framework/event_text.h"
+
+namespace {
+
+constexpr const char kPanel[] = "1";
+constexpr const char kResult[] = "result";
+
+}  // namespace
+
+trial_slotTest::trial_slotTest(orvo_host* host, const char* data, const orvo_string& panelFile)
+    : orvo_script_helper(host, data) {
+    panelShow(kPanel, panelFile);
+}
+
+void trial_slotTest::logLine(const orvo_string& text) {
+    hostNotify(event_text("log").setValue(text).text());
+}
+
+void trial_slotTest::showSuccess(const orvo_string& text) {
+    hostNotify(event_text("result").setValue("ok").text());
+    textPut("text", text, kPanel, kResult);
+    textPut("colour.background", "darkgreen", kPanel, kResult);
+    textPut("colour.text", "white", kPanel, kResult);
+}
+
+void trial_slotTest::showFailure() {
+    hostNotify(event_text("result").setValue("fail").text());
+    textPut("text", "FAIL", kPanel, kResult);
+    textPut("colour.background", "red", kPanel, kResult);
+    textPut("colour.text", "white", kPanel, kResult);
+}
+
+void trial_slotTest::clearResult(const orvo_string& text) {
+    textPut("text", text, kPanel, kResult);
+    textPut("colour.background", "", kPanel, kResult);
+    textPut("colour.text", "", kPanel, kResult);
+}
+
+void trial_slotTest::takeInstance(const orvo_string& instance) {
+    m_instance = instance;
+    if (!resolveInstance(instance, &m_device, nullptr)) m_device = 0;
+}

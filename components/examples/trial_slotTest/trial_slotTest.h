@@ -1,0 +1,31 @@
+// trial_slotTest.h: what the slot test components share: the instance they test, the device it
+// resolves to, whether a run is going on and when it started, and the result display of control
+// "result" on panel 1 with the log= and result= events their runner reads. Each test derives
+// from it and adds its own run.
+#pragma once
+
+#include "framework/datetime/orvo_dateTime.h"
+#include "framework/orvo_script_helper.h"
+
+class trial_slotTest : public orvo_script_helper {
+public:
+    // Shows panelFile in panel 1.
+    trial_slotTest(orvo_host* host, const char* data, const orvo_string& panelFile);
+
+protected:
+    // HN "log={text}".
+    void logLine(const orvo_string& text);
+    // HN "result=ok" and the result shown as text on dark green.
+    void showSuccess(const orvo_string& text);
+    // HN "result=fail" and FAIL shown on red.
+    void showFailure();
+    // The result display without text or colours (text, when given, is shown).
+    void clearResult(const orvo_string& text = "");
+    // Stores the instance and resolves its device; 0 when the host does not know it.
+    void takeInstance(const orvo_string& instance);
+
+    orvo_string m_instance;
+    int m_device = 0;
+    bool m_running = false;
+    orvo_dateTime m_startTime;
+};
