@@ -73,6 +73,10 @@ constexpr component_entry kComponents[] = {
     {"defect_rig", ORVO_DEFECT_RIG},
     {"autoTemplate", ORVO_AUTOTEMPLATE},
     {"remoteDrive", ORVO_REMOTEDRIVE},
+    {"trialRunner", ORVO_TRIALRUNNER},
+    {"trial_slotStore", ORVO_TRIAL_SLOTSTORE},
+    {"trial_slotStoreMany", ORVO_TRIAL_SLOTSTOREMANY},
+    {"trial_slotQuery", ORVO_TRIAL_SLOTQUERY},
 };
 constexpr std::size_t kComponentCount = std::size(kComponents);
 

@@ -75,7 +75,8 @@ orvo_string trialRunner::parentCallback(parentNotify* notify) {
 void trialRunner::timerCallback(int id) { timerStop(id); }
 
 void trialRunner::resetAll() {
-    textPut("stop", kPanel, m_currentTest);
+    // Before the first run there is no test to stop.
+    if (!m_currentTest.isEmpty()) textPut("stop", kPanel, m_currentTest);
     m_queue.clear();
     for (const orvo_string& id : matchControlIds(kPanel, "test_")) {
         m_queue.push_back(id);

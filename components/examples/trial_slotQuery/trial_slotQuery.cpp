@@ -112,7 +112,8 @@ void trial_slotQuery::timerCallback(int id) {
     }
     if (m_good == 0) logLine("*** Test FAIL *** - no expected revertives");
     if (m_good != expectedCount()) {
-        logLine(orvo_string("*** Test FAIL *** - too few/many revertives (%1 received)").arg(m_good));
+        logLine(
+            orvo_string("*** Test FAIL *** - too few/many revertives (%1 received)").arg(m_good));
     }
     if (m_unexpected != 0) {
         logLine(orvo_string("*** Test FAIL *** - unexpected revertives (%1)").arg(m_unexpected));
@@ -148,7 +149,8 @@ void trial_slotQuery::start() {
 
 void trial_slotQuery::stop() {
     m_running = false;
-    infoUnregister(m_device);
+    // Nothing was registered without a device.
+    if (m_device != 0) infoUnregister(m_device);
     timerStop(kRunTimer);
     timerStop(kProgressTimer);
     clearResult("Interrupted");

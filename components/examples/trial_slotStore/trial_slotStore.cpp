@@ -93,7 +93,8 @@ void trial_slotStore::start() {
 
 void trial_slotStore::stop() {
     m_running = false;
-    infoUnregister(m_device);
+    // Nothing was registered without a device.
+    if (m_device != 0) infoUnregister(m_device);
     timerStop(kTimer);
 }
 

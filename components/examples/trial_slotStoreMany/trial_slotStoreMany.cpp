@@ -125,7 +125,8 @@ void trial_slotStoreMany::timerCallback(int id) {
     }
     if (m_good == 0) logLine("*** Test FAIL *** - no expected revertives");
     if (m_good != expectedCount) {
-        logLine(orvo_string("*** Test FAIL *** - too few/many revertives (%1 received)").arg(m_good));
+        logLine(
+            orvo_string("*** Test FAIL *** - too few/many revertives (%1 received)").arg(m_good));
     }
     if (m_bad != 0) logLine(orvo_string("*** Test FAIL *** - bad revertives (%1)").arg(m_bad));
     if (m_unexpected != 0) {
@@ -167,7 +168,8 @@ void trial_slotStoreMany::start() {
 
 void trial_slotStoreMany::stop() {
     m_running = false;
-    infoUnregister(m_device);
+    // Nothing was registered without a device.
+    if (m_device != 0) infoUnregister(m_device);
     timerStop(kTimer);
 }
 

@@ -56,9 +56,8 @@ TEST_F(TrialRunner, PanelResetsEveryTestAndGoRunsThemInOrder) {
     load();
     EXPECT_EQ(sent(), texts{});  // no panel of its own
     parent("panel=runs.orvo_ui");
-    EXPECT_EQ(sent(), (texts{"PD '1'", "PS '1' 'runs.orvo_ui'", "TP 'stop' '1' ''",
-                             "XI '1' 'test_'", "TP 'reset' '1' 'test_a'",
-                             "TP 'reset' '1' 'test_b'"}));
+    EXPECT_EQ(sent(), (texts{"PD '1'", "PS '1' 'runs.orvo_ui'", "XI '1' 'test_'",
+                             "TP 'reset' '1' 'test_a'", "TP 'reset' '1' 'test_b'"}));
     press("1", "go");
     EXPECT_EQ(sent(), (texts{"TG '1' 'testName' 'text'", "TG '1' 'test_a' 'description'",
                              "TP 'go' '1' 'test_a'"}));
@@ -71,8 +70,8 @@ TEST_F(TrialRunner, PanelResetsEveryTestAndGoRunsThemInOrder) {
 
     // A reset stops the test started last and queues both again.
     press("1", "reset");
-    EXPECT_EQ(sent(), (texts{"TP 'stop' '1' 'test_b'", "XI '1' 'test_'",
-                             "TP 'reset' '1' 'test_a'", "TP 'reset' '1' 'test_b'"}));
+    EXPECT_EQ(sent(), (texts{"TP 'stop' '1' 'test_b'", "XI '1' 'test_'", "TP 'reset' '1' 'test_a'",
+                             "TP 'reset' '1' 'test_b'"}));
     unload();
     EXPECT_EQ(logText(),
               "/*******************\\\n"
@@ -131,7 +130,8 @@ TEST_F(TrialRunner, WithoutALogFileTheRunGoesOnAndSaysSoOnce) {
     EXPECT_EQ(sent().back(), "TP 'go' '1' 'test_a'");
     int said = 0;
     for (const std::string& line : debugLines()) {
-        if (line.find("orvo_disklog: Can't open log file: c:\\orvologs\\trialRunner\\trialRunner.log") ==
+        if (line.find(
+                "orvo_disklog: Can't open log file: c:\\orvologs\\trialRunner\\trialRunner.log") ==
             0) {
             ++said;
         }

@@ -20,8 +20,8 @@ texts cleared(const std::string& text) {
 }
 const texts kStopped = texts{"IU 50", "ET 1", "ET 2"} + cleared("Interrupted");
 const texts kReset = kStopped + cleared("") + texts{"TP 'value=0' '1' 'progress'"};
-const texts kStarted{"TP 'text=Running...' '1' 'result'", "IR 50 1 4096", "IP 50 1 3",
-                     "ET 1 30000", "ET 2 200"};
+const texts kStarted{"TP 'text=Running...' '1' 'result'", "IR 50 1 4096", "IP 50 1 3", "ET 1 30000",
+                     "ET 2 200"};
 
 // The test on device 50, slots 1 to 3, on a clock that stands still.
 class TrialSlotQuery : public component_test {
@@ -67,10 +67,10 @@ TEST_F(TrialSlotQuery, EverySlotAnsweringPassesEvenWithExtras) {
     EXPECT_EQ(sent(), (texts{"HN 'log=Got 3 good reveritives in 40ms'", "ET 1", "ET 1 1000"}));
     timer(1);
     EXPECT_EQ(sent(), (texts{"ET 1"} + kStopped +
-                          texts{"HN 'log=3 good revertives received'", "HN 'result=ok'",
-                                "TP 'text=OK 40ms' '1' 'result'",
-                                "TP 'colour.background=darkgreen' '1' 'result'",
-                                "TP 'colour.text=white' '1' 'result'"}));
+                       texts{"HN 'log=3 good revertives received'", "HN 'result=ok'",
+                             "TP 'text=OK 40ms' '1' 'result'",
+                             "TP 'colour.background=darkgreen' '1' 'result'",
+                             "TP 'colour.text=white' '1' 'result'"}));
 }
 
 TEST_F(TrialSlotQuery, MissingSlotsFail) {
@@ -80,10 +80,12 @@ TEST_F(TrialSlotQuery, MissingSlotsFail) {
         texts logs;
     };
     const run_case cases[] = {
-        {"none", {},
+        {"none",
+         {},
          {"HN 'log=*** Test FAIL *** - no expected revertives'",
           "HN 'log=*** Test FAIL *** - too few/many revertives (0 received)'"}},
-        {"slot 2 missing", {1, 3, 3, 0},
+        {"slot 2 missing",
+         {1, 3, 3, 0},
          {"HN 'log=*** Test FAIL *** - too few/many revertives (2 received)'",
           "HN 'log=*** Test FAIL *** - unexpected revertives (2)'"}},
     };
@@ -118,7 +120,7 @@ TEST_F(TrialSlotQuery, SettingsStartsAndNotificationsOutsideARun) {
     EXPECT_EQ(parent("return=description"), "description=trial_slotQuery start=5 end=9");
 
     parent("go");
-    const texts noDevice = texts{"IU 0", "ET 1", "ET 2"} + cleared("Interrupted");
+    const texts noDevice = texts{"ET 1", "ET 2"} + cleared("Interrupted");
     EXPECT_EQ(sent(), noDevice + noDevice + cleared("") + texts{"TP 'value=0' '1' 'progress'"} +
                           texts{"HN 'log=No instance set'"} + kFailure);
     parent("instance=trial_infodriver");

@@ -68,7 +68,10 @@ TEST_F(TrialSlotStore, MissingExtraOrForeignNotificationsFail) {
         {"none", 0, nullptr, false, {"HN 'log=*** Test FAIL *** - no expected revertives'"}},
         {"twice", 2, nullptr, false, {"HN 'log=*** Test FAIL *** - too many revertives'"}},
         {"slot 2", 1, nullptr, true, {"HN 'log=*** Test FAIL *** - unexpected revertives'"}},
-        {"both", 2, "12T", false,
+        {"both",
+         2,
+         "12T",
+         false,
          {"HN 'log=*** Test FAIL *** - too many revertives'",
           "HN 'log=*** Test FAIL *** - unexpected revertives'"}},
         {"other text", 1, "12T", false, {"HN 'log=*** Test FAIL *** - unexpected revertives'"}},
@@ -95,7 +98,7 @@ TEST_F(TrialSlotStore, NoInstanceResetAndNotificationsOutsideARun) {
     EXPECT_EQ(sent(), texts{"HN 'log=No instance set'"} + kFailure);
     parent("instance=nowhere");  // unknown: still no device
     parent("go");
-    EXPECT_EQ(sent(), (texts{"IU 0", "ET 1"} + kCleared + texts{"SD 'nowhere'"} +
+    EXPECT_EQ(sent(), (texts{"ET 1"} + kCleared + texts{"SD 'nowhere'"} +
                        texts{"HN 'log=No instance set'"} + kFailure));
     parent("instance=trial_infodriver");
     forgetSent();

@@ -69,10 +69,10 @@ TEST_F(TrialSlotStoreMany, EveryTextComingBackOncePasses) {
     EXPECT_EQ(sent(), (texts{"HN 'log=Got 3 good reveritives in 25ms'", "ET 1", "ET 1 1000"}));
     timer(1);
     EXPECT_EQ(sent(), (texts{"ET 1"} + kStopped +
-                          texts{"HN 'log=3 good revertives received'", "HN 'result=ok'",
-                                "TP 'text=OK 25ms' '1' 'result'",
-                                "TP 'colour.background=darkgreen' '1' 'result'",
-                                "TP 'colour.text=white' '1' 'result'"}));
+                       texts{"HN 'log=3 good revertives received'", "HN 'result=ok'",
+                             "TP 'text=OK 25ms' '1' 'result'",
+                             "TP 'colour.background=darkgreen' '1' 'result'",
+                             "TP 'colour.text=white' '1' 'result'"}));
 }
 
 TEST_F(TrialSlotStoreMany, MissingWrongOrRepeatedNotificationsFail) {
@@ -83,14 +83,22 @@ TEST_F(TrialSlotStoreMany, MissingWrongOrRepeatedNotificationsFail) {
         texts logs;
     };
     const run_case cases[] = {
-        {"none", {}, false,
+        {"none",
+         {},
+         false,
          {"HN 'log=*** Test FAIL *** - no expected revertives'",
           "HN 'log=*** Test FAIL *** - too few/many revertives (0 received)'"}},
-        {"slot 3 missing", {1, 2}, false,
+        {"slot 3 missing",
+         {1, 2},
+         false,
          {"HN 'log=*** Test FAIL *** - too few/many revertives (2 received)'"}},
-        {"slot 2 twice", {1, 2, 2, 3}, false,
+        {"slot 2 twice",
+         {1, 2, 2, 3},
+         false,
          {"HN 'log=*** Test FAIL *** - unexpected revertives (1)'"}},
-        {"slot 1 wrong", {2, 3}, true,
+        {"slot 1 wrong",
+         {2, 3},
+         true,
          {"HN 'log=*** Test FAIL *** - too few/many revertives (2 received)'",
           "HN 'log=*** Test FAIL *** - bad revertives (1)'"}},
     };
@@ -148,8 +156,7 @@ TEST_F(TrialSlotStoreMany, SettingsStartsAndNotificationsOutsideARun) {
     }
     EXPECT_EQ(parent("return=all"),
               "maxIndex=100\nmessageSize=8\nstartSlot=5\nendSlot=9\nshouldFail=1");
-    EXPECT_EQ(parent("return=description"),
-              "description=trial_slotStoreMany start=5 end=9 size8");
+    EXPECT_EQ(parent("return=description"), "description=trial_slotStoreMany start=5 end=9 size8");
     EXPECT_EQ(parent("return=other"), "<null>");
     parent("shouldFail=0");
     EXPECT_EQ(sent(), texts{"TP 'text=No' '1' 'shouldfail'"});
@@ -157,7 +164,7 @@ TEST_F(TrialSlotStoreMany, SettingsStartsAndNotificationsOutsideARun) {
     parent("go");
     EXPECT_EQ(sent(), texts{"HN 'log=No instance set'"} + kFailure);
     parent("instance=trial_infodriver");
-    EXPECT_EQ(sent(), (texts{"IU 0", "ET 1"} + kCleared + texts{"SD 'trial_infodriver'"}));
+    EXPECT_EQ(sent(), (texts{"ET 1"} + kCleared + texts{"SD 'trial_infodriver'"}));
     revertive(50, 5, 0, "x");
     EXPECT_EQ(sent(), texts{"HN 'log=revertive received when test not running'"} + kFailure);
     parent("go");
