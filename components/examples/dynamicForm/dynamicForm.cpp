@@ -53,14 +53,12 @@ void dynamicForm::revertiveCallback(revertiveNotify* notify) {
         const orvo_string width = orvo_string(item.width);
         const orvo_string height = orvo_string(item.height);
         if (!item.isValid) {
-            debug("Invalid control params %1 %2 %3 %4 %5 %6", name, className, x, y, width,
-                  height);
+            debug("Invalid control params %1 %2 %3 %4 %5 %6", name, className, x, y, width, height);
             continue;
         }
         if (controlCreate(kPanel, name, className, item.x, item.y, item.width, item.height, "")
                 .isEmpty()) {
-            debug("Didn't create control: %1 %2 %3 %4 %5 %6", name, className, x, y, width,
-                  height);
+            debug("Didn't create control: %1 %2 %3 %4 %5 %6", name, className, x, y, width, height);
         }
     }
     textPut("stylesheet", "enum_alarm", kPanel, "button_01");

@@ -34,8 +34,8 @@ form_control readControl(const Json::Value& element) {
     typesFit = readNumber(element, "y", item.y) && typesFit;
     typesFit = readNumber(element, "w", item.width) && typesFit;
     typesFit = readNumber(element, "h", item.height) && typesFit;
-    item.isValid = typesFit && !item.name.empty() && !item.className.empty() &&
-                   item.width != 0 && item.height != 0;
+    item.isValid = typesFit && !item.name.empty() && !item.className.empty() && item.width != 0 &&
+                   item.height != 0;
     return item;
 }
 
@@ -62,7 +62,8 @@ std::optional<form_layout> form_layout::read(std::string_view text) {
     form_layout layout;
     const Json::Value& buttons = root["buttons"];
     if (buttons.isArray()) {
-        for (const Json::Value& element : buttons) layout.m_controls.push_back(readControl(element));
+        for (const Json::Value& element : buttons)
+            layout.m_controls.push_back(readControl(element));
     }
     return layout;
 }

@@ -8,15 +8,13 @@
 namespace {
 
 std::string nested(int depth) {
-    return "{\"buttons\":[]," + std::string("\"a\":") +
-           [&] {
-               std::string text;
-               for (int level = 0; level < depth; ++level) text += "{\"a\":";
-               text += "1";
-               for (int level = 0; level < depth; ++level) text += "}";
-               return text;
-           }() +
-           "}";
+    return "{\"buttons\":[]," + std::string("\"a\":") + [&] {
+        std::string text;
+        for (int level = 0; level < depth; ++level) text += "{\"a\":";
+        text += "1";
+        for (int level = 0; level < depth; ++level) text += "}";
+        return text;
+    }() + "}";
 }
 
 TEST(FormLayout, NestingIsLimitedWithoutRecursingFurther) {
@@ -28,9 +26,9 @@ TEST(FormLayout, NestingIsLimitedWithoutRecursingFurther) {
 }
 
 TEST(FormLayout, ReadsTheElementsInOrderValidOrNot) {
-    const std::optional<form_layout> layout = form_layout::read(
-        R"({"buttons":[{"name":"b","class":"button","x":1,"y":2,"w":3,"h":4},)"
-        R"({"name":"b","class":"button","w":0,"h":4}],"buttons2":[]})");
+    const std::optional<form_layout> layout =
+        form_layout::read(R"({"buttons":[{"name":"b","class":"button","x":1,"y":2,"w":3,"h":4},)"
+                          R"({"name":"b","class":"button","w":0,"h":4}],"buttons2":[]})");
     ASSERT_TRUE(layout.has_value());
     ASSERT_EQ(layout->controls().size(), 2u);
     const form_control& first = layout->controls()[0];
