@@ -73,6 +73,7 @@ constexpr component_entry kComponents[] = {
     {"defect_rig", ORVO_DEFECT_RIG},
     {"autoTemplate", ORVO_AUTOTEMPLATE},
     {"remoteDrive", ORVO_REMOTEDRIVE},
+    {"dynamicForm", ORVO_DYNAMICFORM},
 };
 constexpr std::size_t kComponentCount = std::size(kComponents);
 
