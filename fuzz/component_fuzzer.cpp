@@ -77,6 +77,7 @@ constexpr component_entry kComponents[] = {
     {"trial_slotStore", ORVO_TRIAL_SLOTSTORE},
     {"trial_slotStoreMany", ORVO_TRIAL_SLOTSTOREMANY},
     {"trial_slotQuery", ORVO_TRIAL_SLOTQUERY},
+    {"dynamicForm", ORVO_DYNAMICFORM},
 };
 constexpr std::size_t kComponentCount = std::size(kComponents);
 

@@ -36,7 +36,10 @@ control::control(const control_description& description, std::string reason)
 
 std::unique_ptr<control> control::create(const control_description& description) {
     const std::string_view name = description.className;
-    if (name == "button") return std::make_unique<button_control>(description);
+    // The generic control a component creates with CC is drawn and pressed as a button.
+    if (name == "button" || name == "orvo_control") {
+        return std::make_unique<button_control>(description);
+    }
     if (name == "label") return std::make_unique<control>(description, control_kind::label);
     if (name == "listbox") return std::make_unique<list_control>(description);
     if (name == "keyboard") return std::make_unique<keyboard_control>(description);

@@ -30,7 +30,8 @@ public:
     control(const control&) = delete;
     control& operator=(const control&) = delete;
 
-    // The control for description; nullptr for a class the host does not know.
+    // The control for description; nullptr for a class the host does not know. "orvo_control",
+    // the generic control components create with CC, is a button.
     static std::unique_ptr<control> create(const control_description& description);
     // The class name of kind, as panel files write it.
     static const char* className(control_kind kind);

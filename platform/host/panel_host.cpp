@@ -227,7 +227,9 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
                            bool popup, int x, int y) {
     operation scope(*this);
     if (findComponent(owner) == nullptr) return false;
-    const std::optional<std::filesystem::path> path = m_panels.resolve(name);
+    // As in navigation, the extension may be left off (PS '1' 'dynamicForm').
+    const std::optional<std::string> found = navigationFile(name);
+    const std::optional<std::filesystem::path> path = m_panels.resolve(found ? *found : name);
     if (!path) {
         debugLine("panel_host::loadPanel refused panel file \"" + std::string(name) +
                   "\": it leaves the panel root");

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/facility/facility.h"
+#include "platform/host/control.h"
 #include "platform/host/facility_simulation.h"
+#include "platform/host/panel.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
 
@@ -265,6 +267,48 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     }
     EXPECT_EQ(events,
               (texts{"button:1|btn_1|button||released", "button:2|close|button||released"}));
+}
+
+TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreAskedFor) {
+    writePanel("f/form.orvo_ui",
+               "<panel width='300' height='200'><control id='layout_1' class='button'/></panel>");
+    showMain(testComponent("f", "f"));
+    // The extension may be left off, as in navigation; a name that finds no file still fails.
+    EXPECT_EQ(tell("f", "send.number=PS '1' 'f/form'"), "1");
+    EXPECT_EQ(tell("f", "send.number=PS '2' 'f/missing'"), "0");
+    EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 0 0 100 100 ''"),
+              "text:button_01");
+    tell("f", "send=TP 'stylesheet=enum_alarm' '1' 'button_01'");
+    EXPECT_EQ(host().dump(),
+              (texts{"f component library='" + kTestComponent + "'", "f/layout_1 button",
+                     "f/button_01 button stylesheet='enum_alarm'"}));
+    // The generic control is a button: it gives the component its events.
+    EXPECT_TRUE(host().press("f/button_01").ok);
+    EXPECT_EQ(log("f").back(), "button:1|button_01|button||released");
+
+    const auto geometry = [this](const std::string& path) {
+        std::string found = "none";
+        host().visitView([&](const panel_host::view_panel& view) {
+            for (const std::unique_ptr<control>& item : view.shown.controls()) {
+                if (view.pathPrefix + item->id() != path) continue;
+                found = std::to_string(item->x()) + " " + std::to_string(item->y()) + " " +
+                        std::to_string(item->width()) + " " + std::to_string(item->height());
+            }
+        });
+        return found;
+    };
+    EXPECT_EQ(geometry("f/button_01"), "0 0 100 100");
+
+    // A new layout: the panel goes with its created controls, and comes back from its file.
+    EXPECT_EQ(tell("f", "send.number=PD '1'"), "1");
+    EXPECT_EQ(tell("f", "send.number=PS '1' 'f/form'"), "1");
+    EXPECT_EQ(geometry("f/button_01"), "none");
+    EXPECT_EQ(host().press("f/button_01").text, "no control f/button_01");
+    EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 100 0 100 100 ''"),
+              "text:button_01");
+    EXPECT_EQ(geometry("f/button_01"), "100 0 100 100");
+    EXPECT_EQ(host().dump(), (texts{"f component library='" + kTestComponent + "'",
+                                    "f/layout_1 button", "f/button_01 button"}));
 }
 
 TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {

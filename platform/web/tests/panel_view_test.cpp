@@ -114,6 +114,16 @@ TEST_F(PanelView, AnUpdateSaysOnlyWhatChanged) {
     EXPECT_NE(view.update(), "");
 }
 
+TEST_F(PanelView, AControlCreatedAtRunTimeGoesInTheNextUpdate) {
+    panel_view view(*host);
+    view.full();
+    ASSERT_TRUE(host->tell("probe", "send=CC '1' 'made' 'orvo_control' 5 6 70 80 ''").ok);
+    EXPECT_EQ(view.update(),
+              R"({"t":"update","panels":[],"controls":[{"panel":)" + serialOf("probe/") +
+                  R"(,"id":"made","k":"button","x":5,"y":6,"w":70,"h":80,"en":true,"sh":true,)"
+                  R"("p":{},"pr":false}],"gone":[]})");
+}
+
 TEST_F(PanelView, ListRowsGoAlongOnlyWhenTheyChange) {
     panel_view view(*host);
     view.full();
