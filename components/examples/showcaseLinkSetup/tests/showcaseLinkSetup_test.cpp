@@ -74,10 +74,9 @@ TEST(ShowcaseLinkSetup, ReadsEveryNumberedSectionFirstOneWinning) {
     debug_capture debug;
     const showcaseLinkSetup table;
 
-    EXPECT_EQ(debug.lines(), (std::vector<std::string>{
-                                 "7", "5", "notes", "05", "3", "0", "7",
-                                 "Can't add item - already exists: 5\n"
-                                 "Can't add item - already exists: 7\n"}));
+    EXPECT_EQ(debug.lines(), (std::vector<std::string>{"7", "5", "notes", "05", "3", "0", "7",
+                                                       "Can't add item - already exists: 5\n"
+                                                       "Can't add item - already exists: 7\n"}));
     const expected_item cases[] = {
         {7, 12, 13, "rtrA", "rtrB", "rtrC", "rtrD", "rtrE"},
         {5, 1, 0, "", "", "", "", ""},  // [05] came later and is dropped
