@@ -11,8 +11,13 @@ constexpr const char kChainId[] = "chainId";
 
 // The seven controls a chain configures, in the order they are enabled or disabled.
 constexpr const char* kControls[] = {
-    "firstDeviceInstanceA", "secondDeviceInstanceA", "firstDeviceInstanceB",
-    "secondDeviceInstanceB", "destA", "destB", "twoByOne",
+    "firstDeviceInstanceA",
+    "secondDeviceInstanceA",
+    "firstDeviceInstanceB",
+    "secondDeviceInstanceB",
+    "destA",
+    "destB",
+    "twoByOne",
 };
 
 }  // namespace

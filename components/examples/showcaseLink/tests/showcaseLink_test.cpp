@@ -15,8 +15,13 @@
 namespace {
 
 constexpr const char* kControls[] = {
-    "firstDeviceInstanceA", "secondDeviceInstanceA", "firstDeviceInstanceB",
-    "secondDeviceInstanceB", "destA", "destB", "twoByOne",
+    "firstDeviceInstanceA",
+    "secondDeviceInstanceA",
+    "firstDeviceInstanceB",
+    "secondDeviceInstanceB",
+    "destA",
+    "destB",
+    "twoByOne",
 };
 
 texts everyControl(const std::string& verb) {
@@ -64,26 +69,27 @@ TEST_F(ShowcaseLink, ChainOfTheTableEnablesAndConfiguresTheSevenControls) {
     load();
     forgetSent();
     EXPECT_EQ(parent("chainId=7"), "<null>");
-    EXPECT_EQ(sent(), (everyControl("CE") + texts{
-                                               "TP 'navigatedest=rtrA' '1' 'firstDeviceInstanceA'",
-                                               "TP 'navigatedest=rtrB' '1' 'secondDeviceInstanceA'",
-                                               "TP 'navigatedest=rtrC' '1' 'firstDeviceInstanceB'",
-                                               "TP 'navigatedest=it''s' '1' 'secondDeviceInstanceB'",
-                                               "TP 'index=12' '1' 'destA'",
-                                               "TP 'index=40' '1' 'destB'",
-                                               "TP 'instance=rtrE' '1' 'twoByOne'",
-                                           }));
+    EXPECT_EQ(sent(),
+              (everyControl("CE") + texts{
+                                        "TP 'navigatedest=rtrA' '1' 'firstDeviceInstanceA'",
+                                        "TP 'navigatedest=rtrB' '1' 'secondDeviceInstanceA'",
+                                        "TP 'navigatedest=rtrC' '1' 'firstDeviceInstanceB'",
+                                        "TP 'navigatedest=it''s' '1' 'secondDeviceInstanceB'",
+                                        "TP 'index=12' '1' 'destA'",
+                                        "TP 'index=40' '1' 'destB'",
+                                        "TP 'instance=rtrE' '1' 'twoByOne'",
+                                    }));
     // Keys the section lacks give 0 and empty texts.
     parent("chainId=8");
     EXPECT_EQ(sent(), (everyControl("CE") + texts{
-                                               "TP 'navigatedest=' '1' 'firstDeviceInstanceA'",
-                                               "TP 'navigatedest=' '1' 'secondDeviceInstanceA'",
-                                               "TP 'navigatedest=' '1' 'firstDeviceInstanceB'",
-                                               "TP 'navigatedest=' '1' 'secondDeviceInstanceB'",
-                                               "TP 'index=0' '1' 'destA'",
-                                               "TP 'index=3' '1' 'destB'",
-                                               "TP 'instance=' '1' 'twoByOne'",
-                                           }));
+                                                "TP 'navigatedest=' '1' 'firstDeviceInstanceA'",
+                                                "TP 'navigatedest=' '1' 'secondDeviceInstanceA'",
+                                                "TP 'navigatedest=' '1' 'firstDeviceInstanceB'",
+                                                "TP 'navigatedest=' '1' 'secondDeviceInstanceB'",
+                                                "TP 'index=0' '1' 'destA'",
+                                                "TP 'index=3' '1' 'destB'",
+                                                "TP 'instance=' '1' 'twoByOne'",
+                                            }));
 }
 
 TEST_F(ShowcaseLink, ChainNotInTheTableDisablesTheSevenControls) {
@@ -106,9 +112,8 @@ TEST_F(ShowcaseLink, WithoutTableEveryChainIsDisabled) {
 
 TEST_F(ShowcaseLink, Parameters) {
     const std::pair<const char*, const char*> cases[] = {
-        {"return=all", "chainId=0"},  {"chainId=42", "<null>"},
-        {"return=all", "chainId=42"}, {"return=chainId", "chainId=42"},
-        {"return=other", "<null>"},   {"_events", "<null>"},
+        {"return=all", "chainId=0"},      {"chainId=42", "<null>"},   {"return=all", "chainId=42"},
+        {"return=chainId", "chainId=42"}, {"return=other", "<null>"}, {"_events", "<null>"},
         {"_commands", "chainId=[value]"}, {"instance=a", "<null>"},
     };
     load();
