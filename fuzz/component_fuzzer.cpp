@@ -78,6 +78,7 @@ constexpr component_entry kComponents[] = {
     {"trial_slotStoreMany", ORVO_TRIAL_SLOTSTOREMANY},
     {"trial_slotQuery", ORVO_TRIAL_SLOTQUERY},
     {"dynamicForm", ORVO_DYNAMICFORM},
+    {"showcaseLink", ORVO_SHOWCASELINK},
 };
 constexpr std::size_t kComponentCount = std::size(kComponents);
 
@@ -85,6 +86,11 @@ constexpr std::size_t kComponentCount = std::size(kComponents);
 constexpr std::size_t kMaxSteps = 256;
 
 constexpr std::string_view kConfigFolder = "sys/config/system/";
+
+// The chain demo's table, beside the system folder: chain 5 in full, chain 6 without keys.
+constexpr std::string_view kChainTable =
+    "[5]\nDestA=3\nDestB=4\nfirstDeviceA=rtr_main\nsecondDeviceA=rtr_lattice\n"
+    "firstDeviceB=rtr_nexus\nsecondDeviceB=it's\ntwoByOne=rtr_main\n[6]\n[05]\nDestA=9\n";
 
 // The system folder every run starts from: configuration sets the components read, and the
 // name databases of device 12 (databases 0 to 9, eight entries each).
@@ -179,6 +185,9 @@ struct fuzz_environment {
         setenv("QD_WORKSTATION", "3", 1);
         setenv("ORVO_DRIVES", (root + "/drives").c_str(), 1);
         setenv("WINDIR", (root + "/windows").c_str(), 1);
+        // The chain table is read when showcaseLink's library is loaded, once, like the
+        // workstation names: inputs do not change it.
+        folder.write("sys/config/showcaseLink.ini", kChainTable);
         // Loaded once and never unloaded: libFuzzer keeps the coverage counters of each module.
         for (const component_entry& entry : kComponents) {
             libraries.push_back(std::make_unique<component_library>(entry.path));
