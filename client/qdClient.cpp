@@ -81,18 +81,11 @@ void putLittleEndian32(unsigned char* at, uint32_t value) {
 }  // namespace
 
 qdClient::qdClient(IqdClientCallback* callback, const std::string& name)
-    : qdCheck(name), m_callback(callback), m_workstation(static_cast<int>(workstationNumber())) {
-    char className[64];
-    std::snprintf(className, sizeof className, "qdClientMessageWindow_%p",
-                  static_cast<void*>(this));
-    m_className = className;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = windowProcedure;
-    windowClass.cbWndExtra = sizeof(qdClient*);
-    windowClass.lpszClassName = m_className.c_str();
-    m_classRegistered = RegisterClassA(&windowClass) != 0;
-    m_ownWindow = CreateWindowExA(0, m_className.c_str(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, this);
+    : qdCheck(name),
+      m_callback(callback),
+      m_windowClass("qdClientMessageWindow", this, windowProcedure),
+      m_workstation(static_cast<int>(workstationNumber())) {
+    m_ownWindow = m_windowClass.createWindow(this);
     if (m_ownWindow != nullptr) {
         OutputDebugStringA(("qdclient message window " + windowNumberText(m_ownWindow)).c_str());
     } else {
@@ -106,7 +99,6 @@ qdClient::~qdClient() {
     // WM_DESTROY detaches, so the server is told and the callback hears disconnected.
     if (m_ownWindow != nullptr) DestroyWindow(m_ownWindow);
     m_ownWindow = nullptr;
-    if (m_classRegistered) UnregisterClassA(m_className.c_str(), nullptr);
 }
 
 bool qdClient::connect(LinkMode mode) {

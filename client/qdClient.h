@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/IqdClientCallback.h"
+#include "client/private_window_class.h"
 #include "client/qdCheck.h"
 #include "platform/win32/window_messages.h"
 
@@ -85,7 +86,7 @@ private:
     int queryLimit(UINT message, int defaultValue);
 
     IqdClientCallback* m_callback;
-    std::string m_className;
+    private_window_class m_windowClass;
     HWND m_ownWindow = nullptr;
     HWND m_serverWindow = nullptr;
     LinkMode m_mode = kLinkModeNone;
@@ -95,5 +96,4 @@ private:
     int m_maxDatabaseIndex = 0x7FFFFFFF;
     int m_attachedDatabaseCount = 10;
     std::deque<std::string> m_textQueue;
-    bool m_classRegistered = false;
 };

@@ -27,18 +27,11 @@ constexpr int kMaxReadIndex = 0xFFFF;
 }  // namespace
 
 qdInfodriver::qdInfodriver(IqdInfodriverCallback* callback, const std::string& name)
-    : qdCheck(name), m_callback(callback), m_workstation(static_cast<int>(workstationNumber())) {
-    char className[64];
-    std::snprintf(className, sizeof className, "qdInfodriverMessageWindow_%p",
-                  static_cast<void*>(this));
-    m_className = className;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = windowProcedure;
-    windowClass.cbWndExtra = sizeof(qdInfodriver*);
-    windowClass.lpszClassName = m_className.c_str();
-    m_classRegistered = RegisterClassA(&windowClass) != 0;
-    m_ownWindow = CreateWindowExA(0, m_className.c_str(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, this);
+    : qdCheck(name),
+      m_callback(callback),
+      m_windowClass("qdInfodriverMessageWindow", this, windowProcedure),
+      m_workstation(static_cast<int>(workstationNumber())) {
+    m_ownWindow = m_windowClass.createWindow(this);
     if (m_ownWindow == nullptr) {
         MessageBoxA(nullptr, "Cannot create qdInfodriverMessageWindow", "Very Serious Error!",
                     MB_OK);
@@ -49,7 +42,6 @@ qdInfodriver::~qdInfodriver() {
     // WM_DESTROY detaches, so the driver is told and the callback hears driverDisconnected.
     if (m_ownWindow != nullptr) DestroyWindow(m_ownWindow);
     m_ownWindow = nullptr;
-    if (m_classRegistered) UnregisterClassA(m_className.c_str(), nullptr);
 }
 
 bool qdInfodriver::connect(int device, LinkMode mode, int /*reserved*/) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/IqdInfodriverCallback.h"
+#include "client/private_window_class.h"
 #include "client/qdCheck.h"
 #include "client/qdClient.h"  // for LinkMode
 #include "platform/win32/window_messages.h"
@@ -77,7 +78,7 @@ private:
     int queryLimit(UINT message, int defaultValue);
 
     IqdInfodriverCallback* m_callback;
-    std::string m_className;
+    private_window_class m_windowClass;
     HWND m_ownWindow = nullptr;
     HWND m_driverWindow = nullptr;
     LinkMode m_mode = kLinkModeNone;
@@ -87,5 +88,4 @@ private:
     int m_receivedCount = 0;
     int m_redundancy = 0;
     std::deque<record> m_queue;
-    bool m_classRegistered = false;
 };

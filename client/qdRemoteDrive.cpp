@@ -28,18 +28,11 @@ bool carriesText(UINT message) { return message == XCM_INFO_REVERTIVE || message
 }  // namespace
 
 qdRemoteDrive::qdRemoteDrive(IqdRemoteDriveCallback* callback, const std::string& name)
-    : qdCheck(name), m_callback(callback), m_workstation(static_cast<int>(workstationNumber())) {
-    char className[64];
-    std::snprintf(className, sizeof className, "qdRemoteDriveMessageWindow_%p",
-                  static_cast<void*>(this));
-    m_className = className;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = windowProcedure;
-    windowClass.cbWndExtra = sizeof(qdRemoteDrive*);
-    windowClass.lpszClassName = m_className.c_str();
-    m_classRegistered = RegisterClassA(&windowClass) != 0;
-    m_ownWindow = CreateWindowExA(0, m_className.c_str(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, this);
+    : qdCheck(name),
+      m_callback(callback),
+      m_windowClass("qdRemoteDriveMessageWindow", this, windowProcedure),
+      m_workstation(static_cast<int>(workstationNumber())) {
+    m_ownWindow = m_windowClass.createWindow(this);
     if (m_ownWindow == nullptr) {
         MessageBoxA(nullptr, "Cannot create qdRemoteDriveMessageWindow", "Very Serious Error!",
                     MB_OK);
@@ -50,7 +43,6 @@ qdRemoteDrive::~qdRemoteDrive() {
     // Null once the driver's going destroyed the window: that handle is not destroyed twice.
     if (m_ownWindow != nullptr) DestroyWindow(m_ownWindow);
     m_ownWindow = nullptr;
-    if (m_classRegistered) UnregisterClassA(m_className.c_str(), nullptr);
 }
 
 bool qdRemoteDrive::connect(char kind, int device, LinkMode mode, int /*reserved*/) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "client/IqdRemoteDriveCallback.h"
+#include "client/private_window_class.h"
 #include "client/qdCheck.h"
 #include "client/qdClient.h"  // for LinkMode
 #include "platform/win32/window_messages.h"
@@ -79,7 +80,7 @@ private:
     void driverGone();
 
     IqdRemoteDriveCallback* m_callback;
-    std::string m_className;
+    private_window_class m_windowClass;
     HWND m_ownWindow = nullptr;
     HWND m_driverWindow = nullptr;
     LinkMode m_mode = kLinkModeNone;
@@ -89,5 +90,4 @@ private:
     int m_receivedCount = 0;
     int m_redundancy = 0;
     std::deque<record> m_queue;
-    bool m_classRegistered = false;
 };
