@@ -203,3 +203,12 @@ function(orvo_add_fuzzer name)
     set_tests_properties(${target}.corpus PROPERTIES LABELS fuzz)
     set_property(GLOBAL APPEND PROPERTY ORVO_FUZZERS ${target})
 endfunction()
+
+# A program of ours that loads the locator libraries (portalSwap, orvoif32, drvLocator,
+# rtrLocator) by their Windows names: it is told the folder the build puts them in
+# (ORVO_LOCATOR_FOLDER, for setDefaultLibraryPath) and they are built with it.
+function(orvo_use_locator_libraries target)
+    target_compile_definitions(${target} PRIVATE
+        ORVO_LOCATOR_FOLDER="$<TARGET_FILE_DIR:portalSwap>")
+    add_dependencies(${target} portalSwap orvoif32 drvLocator rtrLocator)
+endfunction()

@@ -29,6 +29,7 @@
 #include "client/qdClient.h"
 #include "client/qdRemoteDrive.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/library_loading.h"
 #include "platform/win32/window_messages.h"
 
 namespace {
@@ -301,6 +302,7 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setDefaultLibraryPath(ORVO_LOCATOR_FOLDER);  // portalSwap, orvoif32, drvLocator
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return usage("a command is needed");
     const std::string_view command = args[0];

@@ -6,8 +6,10 @@
 
 #include "apps/simple/simpleMainWindow.h"
 #include "apps/simple/simple_startup.h"
+#include "platform/win32/library_loading.h"
 
 int main(int argc, char** argv) {
+    setDefaultLibraryPath(ORVO_LOCATOR_FOLDER);  // portalSwap and orvoif32 for its client
     QApplication application(argc, argv);
     // Set once the application exists, not before as Qt 3 allowed: Qt 6 finds its platform
     // plug-in through the library paths while it builds the application.

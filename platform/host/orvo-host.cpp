@@ -37,6 +37,7 @@
 #include "platform/vek/vek_server.h"
 #include "platform/web/web_front_end.h"
 #include "platform/win32/desktop_bus_server.h"
+#include "platform/win32/library_loading.h"
 #include "platform/win32/window_messages.h"
 
 #ifndef ORVO_DEFAULT_COMPONENTS
@@ -198,6 +199,8 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The components' clients find the comms server and the drivers through the locators.
+    setDefaultLibraryPath(ORVO_LOCATOR_FOLDER);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
     std::optional<host_options> options = parseHostOptions(args, error);

@@ -41,20 +41,24 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string& defaultSearchPath() {
+    static auto* folders = new std::string;
+    return *folders;
+}
+
 std::vector<std::string> candidates(const std::string& file) {
     std::vector<std::string> paths;
     if (const std::string beside = programFolder(); !beside.empty()) {
         paths.push_back(beside + "/" + file);
     }
-    if (const char* searchPath = std::getenv("ORVO_LIBRARY_PATH")) {
-        std::string_view rest(searchPath);
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const std::string_view folder = rest.substr(0, colon);
-            if (!folder.empty()) paths.push_back(std::string(folder) + "/" + file);
-            if (colon == std::string_view::npos) break;
-            rest.remove_prefix(colon + 1);
-        }
+    const char* searchPath = std::getenv("ORVO_LIBRARY_PATH");
+    std::string_view rest(searchPath != nullptr ? searchPath : defaultSearchPath().c_str());
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) paths.push_back(std::string(folder) + "/" + file);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
     }
     return paths;
 }
@@ -72,6 +76,10 @@ void* openLibrary(const std::string& path) {
 }
 
 }  // namespace
+
+void setDefaultLibraryPath(const char* folders) {
+    defaultSearchPath() = folders != nullptr ? folders : "";
+}
 
 HMODULE LoadLibraryA(const char* name) {
     if (name == nullptr || *name == '\0') {

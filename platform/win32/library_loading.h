@@ -22,6 +22,10 @@ using FARPROC = void (*)();
 // name with a folder is that file (a Windows-form path is mapped as every file is). Null and a
 // last error when nothing loads; the loader's reason goes to the debug output.
 HMODULE LoadLibraryA(const char* name);
+// The folders (joined by ':') searched after the program's own while ORVO_LIBRARY_PATH is not
+// set: our programs give the folder the build puts the locator libraries in. Window thread,
+// before the first LoadLibraryA.
+void setDefaultLibraryPath(const char* folders);
 // An export by name, or by ordinal (a value below 0x10000, see MAKEINTRESOURCEA); null and a last
 // error when the library has no such export.
 FARPROC GetProcAddress(HMODULE library, const char* name);
