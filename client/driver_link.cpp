@@ -91,8 +91,6 @@ std::optional<std::string> receivedText(LPARAM lParam) {
     return std::string(text);
 }
 
-bool isLinkDelivery(LPARAM lParam) { return linkDelivery(lParam).has_value(); }
-
 bool isDeliveredBlock(LPARAM lParam) {
     const std::optional<link_delivery> delivery = linkDelivery(lParam);
     return delivery.has_value() && !delivery->isNumber;

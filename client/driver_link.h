@@ -45,9 +45,5 @@ std::optional<std::string> receivedText(LPARAM lParam);
 // transmit and receive; 0 for any other answer.
 int redundancyFromAnswer(LRESULT answer);
 
-// True when lParam is what the link delivers now (a block or a number): a message that came over
-// the link, whatever number it carries, and never a record of the window system.
-bool isLinkDelivery(LPARAM lParam);
-
 // True when lParam is a block the link delivered, not a number or a plain message's value.
 bool isDeliveredBlock(LPARAM lParam);

@@ -5,6 +5,7 @@
 // (a client on the stack, made for one request) registers it anew.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/win32/window_messages.h"
@@ -28,3 +29,15 @@ private:
     std::string m_name;
     bool m_isRegistered = false;
 };
+
+// The messages every client window answers alike, before its owner sees any: WM_CREATE keeps the
+// creation parameter (the owner) in the extra bytes, and WM_COPYDATA goes to the link, which
+// delivers what it carries to the window again (never as a message below WM_USER). Their answer;
+// nothing for any other message.
+std::optional<LRESULT> answerWindowSetUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The owner kept in the extra bytes of such a window; null before its WM_CREATE.
+template <typename T>
+T* windowOwner(HWND window) {
+    return reinterpret_cast<T*>(GetWindowLongPtrA(window, 0));
+}

@@ -277,18 +277,10 @@ bool qdClient::pollDevice(int device) {
 }
 
 LRESULT qdClient::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
+    if (const std::optional<LRESULT> answer = answerWindowSetUp(window, message, wParam, lParam)) {
+        return *answer;
     }
-    if (message == WM_COPYDATA) {
-        // The sender is named by the low 16 bits only, as it is to every peer.
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
-    auto* client = reinterpret_cast<qdClient*>(GetWindowLongPtrA(window, 0));
+    auto* client = windowOwner<qdClient>(window);
     if (client == nullptr) {
         const bool queued = isRevertiveText(message) || message == VEKM_DATABASE_CHANGE ||
                             message == VEKM_DATABASE_CHANGE_WIDE;

@@ -121,23 +121,10 @@ bool qdInfodriver::readSlot(int index, std::string& text) {
 }
 
 LRESULT qdInfodriver::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // A link message may carry any number: one numbered WM_CREATE or WM_COPYDATA brings a block
-    // or a number, not the record those messages point to, and is ignored.
-    if ((message == WM_CREATE || message == WM_COPYDATA) && isLinkDelivery(lParam)) {
-        return DefWindowProcA(window, message, wParam, lParam);
+    if (const std::optional<LRESULT> answer = answerWindowSetUp(window, message, wParam, lParam)) {
+        return *answer;
     }
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (message == WM_COPYDATA) {
-        // The sender is named by the low 16 bits only, as it is to every peer.
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
-    auto* infodriver = reinterpret_cast<qdInfodriver*>(GetWindowLongPtrA(window, 0));
+    auto* infodriver = windowOwner<qdInfodriver>(window);
     if (infodriver == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     return infodriver->handleMessage(window, message, wParam, lParam);
 }

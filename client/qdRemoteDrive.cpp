@@ -121,23 +121,10 @@ bool qdRemoteDrive::sendText(const std::string& text) {
 }
 
 LRESULT qdRemoteDrive::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // A link message may carry any number: one numbered WM_CREATE or WM_COPYDATA brings a block
-    // or a number, not the record those messages point to, and is ignored.
-    if ((message == WM_CREATE || message == WM_COPYDATA) && isLinkDelivery(lParam)) {
-        return DefWindowProcA(window, message, wParam, lParam);
+    if (const std::optional<LRESULT> answer = answerWindowSetUp(window, message, wParam, lParam)) {
+        return *answer;
     }
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (message == WM_COPYDATA) {
-        // The sender is named by the low 16 bits only, as it is to every peer.
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
-    auto* controller = reinterpret_cast<qdRemoteDrive*>(GetWindowLongPtrA(window, 0));
+    auto* controller = windowOwner<qdRemoteDrive>(window);
     if (controller == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     return controller->handleMessage(window, message, wParam, lParam);
 }

@@ -1,7 +1,6 @@
 #include "platform/drivers/driver_window.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -26,13 +25,11 @@ void debugLine(const std::string& text) { OutputDebugStringA(("driver_window: " 
 
 uint16_t windowKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
 
-// A whole decimal number from 0 to the int range; nothing for any other text.
-std::optional<int> wholeNumber(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || text[0] == '-' || error != std::errc() || rest != end) return std::nullopt;
-    return value;
+// Argument i of a command when it is a whole number from 0 to the int range.
+std::optional<int> wholeNumber(const host_command& command, size_t i) {
+    const std::optional<long long> value = command.wholeArg(i);
+    if (!value || *value > 0x7FFFFFFF) return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 std::string describe(const std::string& text) { return "\"" + text + "\""; }
@@ -287,9 +284,9 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     }
     if (router) {
         // RC {device} {source} {destination}
-        const std::optional<int> device = wholeNumber(command->arg(0));
-        const std::optional<int> source = wholeNumber(command->arg(1));
-        const std::optional<int> destination = wholeNumber(command->arg(2));
+        const std::optional<int> device = wholeNumber(*command, 0);
+        const std::optional<int> source = wholeNumber(*command, 1);
+        const std::optional<int> destination = wholeNumber(*command, 2);
         if (command->args.size() != 3 || device != m_device || !source || !destination) {
             debugLine("not an RC text for device " + std::to_string(m_device) + ": " +
                       describe(text));
@@ -298,10 +295,9 @@ LRESULT driver_window::sendText(LPARAM lParam) {
         return m_devices.route(m_device, *source, *destination) ? 1 : 0;
     }
     // IW {device} '{text}' {index} {workstation}
-    const std::optional<int> device = wholeNumber(command->arg(0));
-    const std::optional<int> index = wholeNumber(command->arg(2));
-    if (command->args.size() != 4 || device != m_device || !index ||
-        !wholeNumber(command->arg(3))) {
+    const std::optional<int> device = wholeNumber(*command, 0);
+    const std::optional<int> index = wholeNumber(*command, 2);
+    if (command->args.size() != 4 || device != m_device || !index || !wholeNumber(*command, 3)) {
         debugLine("not an IW text for device " + std::to_string(m_device) + ": " + describe(text));
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "platform/host/host_command.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <iterator>
 
@@ -10,6 +11,16 @@ const std::string& host_command::arg(size_t i) const {
 }
 
 int host_command::intArg(size_t i) const { return std::atoi(arg(i).c_str()); }
+
+std::optional<long long> host_command::wholeArg(size_t i, bool allowNegative) const {
+    const std::string& text = arg(i);
+    if (text.empty() || (text[0] == '-' && !allowNegative)) return std::nullopt;
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end) return std::nullopt;
+    return value;
+}
 
 std::optional<host_command> parseHostCommand(std::string_view text) {
     std::vector<std::string> words;

@@ -18,6 +18,10 @@ struct host_command {
     const std::string& arg(size_t i) const;
     // Argument i read as a decimal integer (leading digits, as atoi); 0 when missing.
     int intArg(size_t i) const;
+    // Argument i when it is a whole decimal number and nothing else: digits, with a leading '-'
+    // only where allowNegative; nothing for a missing argument, any other text or an overflow.
+    // For the readers that refuse a text rather than guess at it.
+    std::optional<long long> wholeArg(size_t i, bool allowNegative = false) const;
 };
 
 // Parses text; nullopt for an empty text, a quoted argument that is not closed, or a closing

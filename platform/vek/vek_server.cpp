@@ -1,7 +1,6 @@
 #include "platform/vek/vek_server.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -26,18 +25,9 @@ void debugLine(const std::string& text) { OutputDebugStringA(("vek_server: " + t
 
 uint16_t clientKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
 
-// A whole decimal number (a sign only where negative is allowed); nothing for any other text.
-std::optional<int64_t> number(const std::string& text, bool allowNegative) {
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || rest != end || text.empty()) return std::nullopt;
-    if (!allowNegative && (text[0] == '-' || value < 0)) return std::nullopt;
-    return value;
-}
-
-std::optional<int> positive(const std::string& text) {
-    const std::optional<int64_t> value = number(text, false);
+// Argument i of a command when it is a number from 1 to the int range.
+std::optional<int> positive(const host_command& command, size_t i) {
+    const std::optional<long long> value = command.wholeArg(i);
     if (!value || *value < 1 || *value > 0x7FFFFFFF) return std::nullopt;
     return static_cast<int>(*value);
 }
@@ -422,9 +412,9 @@ LRESULT vek_server::infoWrite(LPARAM block) {
     if (text == nullptr) return 0;
     // IW {device} '{text}' {index} {workstation}
     const std::optional<host_command> command = parseHostCommand(text);
-    const std::optional<int> device = command ? positive(command->arg(0)) : std::nullopt;
-    const std::optional<int> index = command ? positive(command->arg(2)) : std::nullopt;
-    const bool workstation = command && number(command->arg(3), false).has_value();
+    const std::optional<int> device = command ? positive(*command, 0) : std::nullopt;
+    const std::optional<int> index = command ? positive(*command, 2) : std::nullopt;
+    const bool workstation = command && command->wholeArg(3).has_value();
     if (!command || command->verb != kVerbInfoWrite || command->args.size() != 4 || !device ||
         !index || !workstation) {
         debugLine("not an IW text: \"" + std::string(text) + "\"");
@@ -440,9 +430,9 @@ LRESULT vek_server::networkString(LPARAM block) {
     // NS {device} {workstation} '{text}' {from workstation} {window} {value}
     const std::optional<host_command> command = parseHostCommand(text);
     bool good = command && command->verb == kVerbNetworkString && command->args.size() == 6 &&
-                positive(command->arg(0)) && number(command->arg(1), false) &&
-                number(command->arg(3), false) && number(command->arg(5), true);
-    const std::optional<int64_t> address = good ? number(command->arg(4), false) : std::nullopt;
+                positive(*command, 0) && command->wholeArg(1) && command->wholeArg(3) &&
+                command->wholeArg(5, true);
+    const std::optional<int64_t> address = good ? command->wholeArg(4) : std::nullopt;
     if (!address || *address > 0xFFFFFFFF) {
         debugLine("not an NS text: \"" + std::string(text) + "\"");
         return 0;
@@ -454,7 +444,7 @@ LRESULT vek_server::networkString(LPARAM block) {
     // It goes to the clients registered on the device it names (the service that answers
     // requests there, the display that waits for the answers) and to the window it names, each
     // once; window 0 addresses every registered client. The clients filter for themselves.
-    const int device = *positive(command->arg(0));
+    const int device = *positive(*command, 0);
     std::vector<uint16_t> keys;
     for (const auto& [key, record] : m_clients) {
         const bool named = record->m_registered && (*address == 0 || key == (*address & 0xFFFF));

@@ -1,5 +1,6 @@
 #include "platform/host/host_command.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,26 @@ TEST(HostCommand, MissingArgumentsReadAsEmptyAndZero) {
     EXPECT_EQ(command->intArg(1), 0);
     EXPECT_EQ(command->intArg(2), 0);
     EXPECT_EQ(command->arg(5), "");
+}
+
+TEST(HostCommand, WholeArgumentsAreDigitsAndNothingElse) {
+    const auto command = parseHostCommand("X 12 -3 0012 12x '' +4 1.5 99999999999999999999 -");
+    ASSERT_TRUE(command);
+    struct wanted {
+        size_t index;
+        bool allowNegative;
+        std::optional<long long> value;
+    };
+    const wanted cases[] = {
+        {0, false, 12},           {1, false, std::nullopt}, {1, true, -3},
+        {2, false, 12},           {3, false, std::nullopt}, {4, false, std::nullopt},
+        {5, false, std::nullopt}, {6, false, std::nullopt}, {7, false, std::nullopt},
+        {8, true, std::nullopt},  {9, false, std::nullopt},
+    };
+    for (const wanted& one : cases) {
+        EXPECT_EQ(command->wholeArg(one.index, one.allowNegative), one.value)
+            << "argument " << one.index;
+    }
 }
 
 TEST(HostCommand, LongQuotedArgumentIsKeptWhole) {
