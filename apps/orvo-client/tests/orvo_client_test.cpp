@@ -1,17 +1,11 @@
 // orvo-client against a comms server and a driver in this process, across the desktop bus, and
 // a client in this process against a server process that dies while it handles a request.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,88 +17,14 @@
 #include "platform/win32/desktop_bus_member.h"
 #include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/window_messages.h"
+#include "testing/child_process.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
 namespace {
 
 constexpr int kInfo = 50;
-
-// A child process whose standard output and error come back through one pipe; killed when it
-// goes.
-class child_process final {
-public:
-    explicit child_process(std::vector<std::string> arguments) {
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        m_output = pipeFds[0];
-        ::fcntl(m_output, F_SETFL, O_NONBLOCK);
-    }
-    ~child_process() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output >= 0) ::close(m_output);
-    }
-    child_process(const child_process&) = delete;
-    child_process& operator=(const child_process&) = delete;
-
-    pid_t pid() const { return m_pid; }
-
-    // What it printed so far.
-    const std::string& output() {
-        char buffer[512];
-        ssize_t got = 0;
-        while ((got = ::read(m_output, buffer, sizeof buffer)) > 0) {
-            m_text.append(buffer, static_cast<size_t>(got));
-        }
-        return m_text;
-    }
-    // Its exit status once it has ended; nothing while it runs.
-    std::optional<int> exitStatus() {
-        if (m_status) return m_status;
-        int status = 0;
-        if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return m_status;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::string m_text;
-    std::optional<int> m_status;
-};
-
-// Handles what arrives until done holds; false when it still fails after ten seconds (a guard
-// against a hang, not a measure of speed).
-template <typename Done>
-bool pumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    MSG message;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return true;
-}
 
 class OrvoClient : public ::testing::Test {
 protected:

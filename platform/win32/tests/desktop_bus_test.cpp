@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,6 +23,8 @@
 #include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/tests/desktop_bus_test_messages.h"
 #include "platform/win32/window_messages.h"
+#include "testing/child_process.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
@@ -74,78 +74,16 @@ LRESULT ownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND asHandle(uintptr_t value) { return reinterpret_cast<HWND>(value); }
 uintptr_t low16(HWND window) { return reinterpret_cast<uintptr_t>(window) & 0xFFFF; }
 
-// A child process that prints one line when it is ready; killed when it goes.
-class child_process final {
-public:
-    explicit child_process(std::vector<std::string> arguments) {
-        int pipeFds[2];
-        if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        m_output = pipeFds[0];
-    }
-    ~child_process() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_output >= 0) ::close(m_output);
-    }
-    child_process(const child_process&) = delete;
-    child_process& operator=(const child_process&) = delete;
-
-    pid_t pid() const { return m_pid; }
-
-    // The first line it prints; empty when it ends or says nothing for ten seconds.
-    std::string readLine() {
-        std::string line;
-        char next = 0;
-        pollfd readable{m_output, POLLIN, 0};
-        while (::poll(&readable, 1, 10000) == 1 && ::read(m_output, &next, 1) == 1) {
-            if (next == '\n') return line;
-            line += next;
-        }
-        return {};
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_output = -1;
-};
-
 // A peer process with its window on the desktop.
 struct peer {
-    explicit peer(const char* className) : process({ORVO_DESKTOP_TEST_PEER, className}) {
+    explicit peer(const char* className)
+        : process({ORVO_DESKTOP_TEST_PEER, className}, child_process::captured::output) {
         const std::string line = process.readLine();
         if (line.rfind("ready ", 0) == 0) window = asHandle(std::stoul(line.substr(6)));
     }
     child_process process;
     HWND window = nullptr;
 };
-
-// Handles what arrives until the predicate holds; false when it still fails after ten seconds
-// (a guard against a hang, not a measure of speed).
-template <typename Done>
-bool pumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    MSG message;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return true;
-}
 
 class DesktopBus : public ::testing::Test {
 protected:
@@ -301,7 +239,7 @@ TEST_F(DesktopBus, PeerThatGoesAwayTakesItsWindowsAndSendsToThemGiveZero) {
 }
 
 TEST_F(DesktopBus, ServerThatDiesDuringASendEndsTheSendWithZero) {
-    child_process server({ORVO_DESKTOP_PROGRAM, m_socket});
+    child_process server({ORVO_DESKTOP_PROGRAM, m_socket}, child_process::captured::output);
     ASSERT_EQ(server.readLine(), "orvo-desktop: serving the desktop bus at " + m_socket);
     join();
     peer other("busPeer");
