@@ -77,8 +77,3 @@ LRESULT fake_vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto limit = limits.find(message);
     return limit == limits.end() ? 0 : limit->second;
 }
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}

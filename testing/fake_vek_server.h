@@ -2,7 +2,8 @@
 // top-level window the clients find by broadcast: it answers the find messages and the limit
 // queries from its table, records every plain message and every link request a client sends,
 // and sends texts to a client as the real server sends its revertive and network texts.
-// Window thread only; the test pumps the clients' posted messages with pumpMessages().
+// Window thread only; the test pumps the clients' posted messages with pumpPendingMessages()
+// (testing/pump_messages.h).
 #pragma once
 
 #include <map>
@@ -48,6 +49,3 @@ private:
     HWND m_window = nullptr;
     HWND m_lastClient = nullptr;
 };
-
-// Dispatches every posted message of this thread, as a panel host's loop does.
-void pumpMessages();

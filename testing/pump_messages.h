@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Dispatches every window message already queued for this thread, and returns.
+void pumpPendingMessages();
+
 // Dispatches the window messages of this thread until done holds; false when it still fails
 // after ten seconds (a guard against a hang, not a measure of speed).
 bool pumpUntil(const std::function<bool()>& done);

@@ -10,6 +10,7 @@
 #include "client/qdRemoteDrive.h"
 #include "platform/drivers/driver_window.h"
 #include "platform/facility/facility.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
@@ -63,11 +64,6 @@ public:
     bool swallow = false;
 };
 
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
-
 struct stand_in_folder {
     stand_in_folder() {
         folder.write("instances.xml",
@@ -104,7 +100,7 @@ TEST_F(DriverStandIns, InfodriverWritesReadsAndHearsItsSlots) {
     EXPECT_FALSE(infodriver.readSlot(3, answer));
     EXPECT_EQ(answer, "it's on");
     m_devices.changeSlot(kInfo, 4, "from the device");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(callback.calls, (texts{"connected 51", "redundancy 51 2", "slot 51 3 [it's on]",
                                      "slot 51 4 [from the device]"}));
 
@@ -125,12 +121,12 @@ TEST_F(DriverStandIns, ControllerDecidesOnWritesAndSendsItsOwn) {
     // A station's write is held and handed over; let through, it reaches the slot.
     EXPECT_TRUE(m_devices.writeSlot(kInfo, 2, "5 on"));
     EXPECT_EQ(m_devices.slot(kInfo, 2), "");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_devices.slot(kInfo, 2), "5 on");
     // Swallowed, it never does.
     callback.swallow = true;
     m_devices.writeSlot(kInfo, 2, "later");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_devices.slot(kInfo, 2), "5 on");
 
     EXPECT_FALSE(controller.sendInfoWrite(kInfo, 6, "x' 1 0"));
@@ -140,7 +136,7 @@ TEST_F(DriverStandIns, ControllerDecidesOnWritesAndSendsItsOwn) {
     std::string text;
     EXPECT_FALSE(controller.readSlot(6, value, text));
     EXPECT_EQ(text, "x' 1 0");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(callback.calls, (texts{"connected 51", "redundancy 51 2", "command 51 2 5 [5 on] 7",
                                      "revertive 51 2 0 [5 on]", "command 51 2 0 [later] 7",
                                      "revertive 51 6 0 [x' 1 0]"}));
@@ -164,7 +160,7 @@ TEST_F(DriverStandIns, RouterControllerHearsCrosspointsAndReadsThem) {
     std::string text;
     EXPECT_FALSE(controller.readSlot(2, value, text));
     EXPECT_EQ(value, 3);
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(callback.calls, (texts{"connected 12", "redundancy 12 2", "revertive 12 2 3 []"}));
     EXPECT_FALSE(controller.disconnect());
     EXPECT_FALSE(m_router.hasController());

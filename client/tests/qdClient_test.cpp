@@ -14,6 +14,7 @@
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 
 namespace {
@@ -157,11 +158,6 @@ public:
     std::vector<std::string> calls;
 };
 
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
-
 std::string numberText(HWND window) { return std::to_string(reinterpret_cast<uintptr_t>(window)); }
 
 class QdClient : public ::testing::Test {
@@ -192,7 +188,7 @@ protected:
         for (const std::string& text : texts) {
             EXPECT_EQ(m_server.sendText(m_client.window(), VEKM_REVERTIVE_TEXT_2, text), 1);
         }
-        pumpMessages();
+        pumpPendingMessages();
     }
 
     qdClient m_client{&m_callback, "qdClient"};
@@ -306,7 +302,7 @@ TEST_F(QdClient, ClientBuiltAgainAtTheSameAddressGetsAWorkingWindow) {
                                                             numberText(client->window())});
         EXPECT_FALSE(client->connect(kLinkModeWindow));
         m_server.sendText(client->window(), VEKM_REVERTIVE_TEXT_1, "RR 5 1 2");
-        pumpMessages();
+        pumpPendingMessages();
         EXPECT_EQ(client->receivedCount(), 1);
         char name[64];
         std::snprintf(name, sizeof name, "qdClientMessageWindow_%p", static_cast<void*>(storage));
@@ -505,7 +501,7 @@ TEST_F(QdClientAttached, DrainStopsAtARejectedTextAndResumesAtTheNextQueuedOne) 
     drainOnce();
     EXPECT_EQ(m_callback.calls, (std::vector<std::string>{"RR 5 1 2", "IR 7 3 [hello world]"}));
     EXPECT_EQ(m_client.queuedTexts(), 0u);
-    pumpMessages();  // the drains left find nothing
+    pumpPendingMessages();  // the drains left find nothing
     EXPECT_EQ(m_callback.calls.size(), 2u);
 }
 
@@ -527,7 +523,7 @@ TEST_F(QdClientAttached, DatabaseChangesAreCheckedOnArrivalAndQueuedAsDcTexts) {
     const uint32_t wideIndex[3] = {5, 0xFFFFFFFF, 1};
     SendMessageA(m_client.window(), VEKM_DATABASE_CHANGE_WIDE, 0,
                  reinterpret_cast<LPARAM>(wideIndex));
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls, (std::vector<std::string>{"DC 12 5 3"}));
     EXPECT_EQ(capture.lines(),
               (std::vector<std::string>{

@@ -15,6 +15,7 @@
 #include "client/tests/fake_driver.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
@@ -45,11 +46,6 @@ public:
     }
     texts calls;
 };
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
 
 WPARAM word(HWND window) { return reinterpret_cast<WPARAM>(window) & 0xFFFF; }
 
@@ -85,7 +81,7 @@ protected:
             EXPECT_EQ(m_driver.sendText(m_infodriver.window(), VEKM_NETWORK_STRING, kDevice, text),
                       1);
         }
-        pumpMessages();
+        pumpPendingMessages();
     }
 
     qdInfodriver m_infodriver{&m_callback, "qdInfodriver"};
@@ -197,7 +193,7 @@ TEST_F(QdInfodriver, BuiltAgainAtTheSameAddressGetsAWorkingWindow) {
         EXPECT_TRUE(capture.lines().empty());
         ASSERT_FALSE(infodriver->connect(kDevice, kLinkModeWindow, 0));
         m_driver.sendText(infodriver->window(), DRVM_SLOT_CHANGED, 4, "on");
-        pumpMessages();
+        pumpPendingMessages();
         EXPECT_EQ(infodriver->receivedCount(), 1);
         infodriver->~qdInfodriver();
         EXPECT_EQ(UnregisterClassA(name, nullptr), 0);  // already gone
@@ -327,7 +323,7 @@ TEST_F(QdInfodriverAttached, SlotChangesAreQueuedAndDrainedWithTheirTexts) {
     EXPECT_EQ(m_driver.sendRaw(own, DRVM_SLOT_CHANGED, 5, "abc"), 1);
     EXPECT_TRUE(m_callback.calls.empty());  // never inside the driver's call
     EXPECT_EQ(m_infodriver.queuedRecords(), 3u);
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls,
               (texts{"slot 51 3 [on air]", "slot 51 4 [" + std::string(512, 'q') + "]",
                      "slot 51 5 [abc]"}));
@@ -352,7 +348,7 @@ TEST_F(QdInfodriverAttached, LinkMessagesNumberedAsWindowRecordsAreIgnored) {
         EXPECT_EQ(m_driver.sendNumber(own, message, 0, 0x41414141), 0);
     }
     m_driver.sendText(own, DRVM_SLOT_CHANGED, 2, "still here");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls, texts{"slot 51 2 [still here]"});
 }
 
@@ -392,7 +388,7 @@ TEST_F(QdInfodriverAttached, RejectedRequestEndsTheDrainUntilTheNextRecord) {
     DispatchMessageA(&message);
     EXPECT_TRUE(m_callback.calls.empty());
     EXPECT_EQ(m_infodriver.queuedRecords(), 2u);
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls, (texts{"slot 51 1 [first]", "slot 51 2 [second]"}));
 }
 
@@ -401,7 +397,7 @@ TEST_F(QdInfodriver, RecordsWithoutACallbackAreDropped) {
     ASSERT_FALSE(infodriver.connect(kDevice, kLinkModeWindow, 0));
     m_driver.sendText(infodriver.window(), VEKM_NETWORK_STRING, kDevice, "NS 51 12 'x' 7 1");
     m_driver.sendText(infodriver.window(), DRVM_SLOT_CHANGED, 1, "x");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(infodriver.queuedRecords(), 0u);
     EXPECT_EQ(infodriver.receivedCount(), 0);
 }
@@ -460,7 +456,7 @@ TEST_F(QdInfodriverAttached, RequestOfAClientReachesNetworkRequestWithItsReplyAd
     qdClient client(nullptr, "qdClient");
     ASSERT_FALSE(client.connect(kLinkModeWindow));
     ASSERT_FALSE(client.sendNetworkString(12, kDevice, "on air", 5));
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls,
               texts{"NS 12 51 [on air] " +
                     std::to_string(reinterpret_cast<uintptr_t>(client.window())) + " 5"});

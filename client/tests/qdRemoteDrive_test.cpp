@@ -13,6 +13,7 @@
 #include "client/tests/fake_driver.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 
 namespace {
@@ -45,11 +46,6 @@ public:
     texts calls;
     bool swallow = true;
 };
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
 
 WPARAM word(HWND window) { return reinterpret_cast<WPARAM>(window) & 0xFFFF; }
 
@@ -235,7 +231,7 @@ TEST_F(QdRemoteDriveAttached, RevertivesAreQueuedAndDrained) {
     EXPECT_EQ(m_driver.sendNumber(own, XCM_ROUTE_REVERTIVE_B, 99, 0xFFFF0007), 1);
     EXPECT_TRUE(m_callback.calls.empty());  // never inside the driver's call
     EXPECT_EQ(m_controller.receivedCount(), 4);
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls, (texts{"revertive 12 3 0 [hello, world]", "revertive 51 2 5 []",
                                        "revertive 51 7 65535 []"}));
 }
@@ -266,7 +262,7 @@ TEST_F(QdRemoteDriveAttached, CommandsGoThroughOnlyWhenTheCallbackDoesNotHandleT
         m_callback.calls.clear();
         m_driver.linked.clear();
         EXPECT_EQ(m_driver.sendText(m_controller.window(), XCM_COMMAND, 0, command), 1);
-        pumpMessages();
+        pumpPendingMessages();
         EXPECT_EQ(m_callback.calls, texts{"command 51 4 17 [17 on] 9"});
         if (swallow) {
             EXPECT_TRUE(m_driver.linked.empty());
@@ -279,7 +275,7 @@ TEST_F(QdRemoteDriveAttached, CommandsGoThroughOnlyWhenTheCallbackDoesNotHandleT
     // A text of another form splits into zeros and empty texts and is passed on all the same.
     m_callback.calls.clear();
     m_driver.sendText(m_controller.window(), XCM_COMMAND, 0, "junk");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(m_callback.calls, texts{"command 0 0 0 [] 0"});
 }
 
@@ -288,7 +284,7 @@ TEST_F(QdRemoteDrive, DefaultCallbackNeverForwardsACommand) {
     qdRemoteDrive controller(&quiet, "qdRemoteDrive");
     ASSERT_FALSE(controller.connect('I', kDevice, kLinkModeWindow, 0));
     m_driver.sendText(controller.window(), XCM_COMMAND, 0, "IW 51 'x' 1 9");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_TRUE(m_driver.linked.empty());
 }
 
@@ -325,7 +321,7 @@ TEST_F(QdRemoteDrive, DriverGoingDestroysTheWindowOnce) {
     EXPECT_EQ(controller->window(), nullptr);
     EXPECT_EQ(controller->driverWindow(), nullptr);
     EXPECT_EQ(controller->mode(), kLinkModeNone);
-    pumpMessages();
+    pumpPendingMessages();
     // Destruction neither detaches again nor touches the old handle.
     debug_capture capture;
     const HWND other = m_driver.window();

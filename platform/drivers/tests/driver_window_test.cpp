@@ -16,6 +16,7 @@
 #include "platform/drivers/driver_window_names.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/library_loading.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
@@ -136,10 +137,6 @@ protected:
         ASSERT_EQ(SendMessageA(driver.window(), XCM_ATTACH, client.word(), driver.device()), 1);
         client.take();
     }
-    static void pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    }
 
     facility devices{folder.path().string()};
     driver_window info{devices, driver_kind::infodriver, 51, kWorkstation};
@@ -226,7 +223,7 @@ TEST_F(DriverWindow, SlotChangesReachEveryAttachedClient) {
     // A client that has gone is forgotten after its detach, or when a send to it fails.
     first.close();
     SendMessageA(info.window(), DRVM_DETACH, 0, 51);
-    pump();
+    pumpPendingMessages();
     EXPECT_EQ(info.clientCount(), 1u);
     second.close();
     devices.changeSlot(51, 2, "nobody");

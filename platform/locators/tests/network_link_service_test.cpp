@@ -7,6 +7,7 @@
 
 #include "client/vek_messages.h"
 #include "testing/fake_vek_server.h"
+#include "testing/pump_messages.h"
 #include "testing/test_system_folder.h"
 
 namespace {
@@ -49,7 +50,7 @@ protected:
     // The server delivers text to the service; the service's posted answers then go out.
     void deliver(const network_link_service& service, const std::string& text) {
         EXPECT_EQ(server.sendText(service.window(), text), 1);
-        pumpMessages();
+        pumpPendingMessages();
     }
 
     test_system_folder folder;

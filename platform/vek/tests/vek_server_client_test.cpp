@@ -11,6 +11,7 @@
 #include "platform/facility/facility.h"
 #include "platform/vek/tests/raw_client.h"
 #include "platform/vek/vek_server.h"
+#include "testing/pump_messages.h"
 #include "testing/test_folder.h"
 
 namespace {
@@ -37,11 +38,6 @@ public:
 
     texts heard;
 };
-
-void pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
 
 class VekServerWithClient : public ::testing::Test {
 protected:
@@ -83,13 +79,13 @@ TEST_F(VekServerWithClient, AttachesWithItsLimitsAndHearsWhatItRegistered) {
     EXPECT_EQ(devices->slot(50, 2), "it's x");
     devices->writeSlot(40000, 65536, "far");
     devices->route(12, 9, 2);
-    pump();
+    pumpPendingMessages();
     // The doubled quote reads back cut at the quote; what follows it cannot become a field.
     EXPECT_EQ(callback.take(),
               (texts{"connected", "info 50 2 it", "info 40000 65536 far", "router 12 2 9"}));
 
     EXPECT_FALSE(client.sendNetworkString(3, 60, "hello", 5));
-    pump();
+    pumpPendingMessages();
     EXPECT_EQ(callback.take(), texts{"network 3 60 hello 5"});
 
     server.reset();
@@ -108,7 +104,7 @@ TEST_F(VekServerWithClient, ARequestReachesTheDevicesServiceAndItsAnswerTheReque
     callback.take();
 
     EXPECT_FALSE(display.sendNetworkString(3, 50, "?=?", 0));
-    pump();
+    pumpPendingMessages();
     const std::string signature = std::to_string(display.workstation()) + " " +
                                   std::to_string(reinterpret_cast<uintptr_t>(display.window()));
     EXPECT_EQ(service.take(), texts{"NS 50 3 '?=?' " + signature + " 0"});
@@ -116,14 +112,14 @@ TEST_F(VekServerWithClient, ARequestReachesTheDevicesServiceAndItsAnswerTheReque
 
     const std::string answer = "NS 50 3 'address=10.0.0.3' " + signature + " 0";
     EXPECT_EQ(service.sendText(server->window(), VEKM_NETWORK_STRING, 50, answer), 1);
-    pump();
+    pumpPendingMessages();
     EXPECT_EQ(callback.take(), texts{"network 3 50 address=10.0.0.3 0"});
 
     // Addressed to another window, an answer does not pass the display's filter.
     EXPECT_EQ(service.sendText(server->window(), VEKM_NETWORK_STRING, 50,
                                "NS 50 3 'address=x' 0 " + std::to_string(service.word()) + " 0"),
               1);
-    pump();
+    pumpPendingMessages();
     EXPECT_EQ(callback.take(), texts{});
 }
 

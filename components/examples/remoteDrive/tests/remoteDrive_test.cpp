@@ -9,6 +9,7 @@
 #include "platform/facility/facility.h"
 #include "testing/component_test.h"
 #include "testing/fake_vek_server.h"
+#include "testing/pump_messages.h"
 #include "testing/test_folder.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(RemoteDrive, StationWritesAreShownAndGoThrough) {
         SCOPED_TRACE(c.text);
         devices->writeSlot(71, c.index, c.text);
         EXPECT_EQ(devices->slot(71, c.index), "");  // held by the controller
-        pumpMessages();
+        pumpPendingMessages();
         EXPECT_EQ(sent(), shown("command", c.command) + shown("revertive", c.revertive));
         EXPECT_EQ(devices->slot(71, c.index), c.text);
     }
@@ -116,7 +117,7 @@ TEST_F(RemoteDrive, GetReadsAndSetWritesTheSlotNamedOnThePanel) {
     host.answerTextGet("1", "setValue", "text", "text=live 'now'");
     forgetSent();
     devices->changeSlot(71, 4, "12 apples");
-    pumpMessages();
+    pumpPendingMessages();
     press("1", "get");
     EXPECT_EQ(sent(), (shown("revertive", "71 4 0 12 apples") + texts{"TG '1' 'slot' 'text'"} +
                        shown("value", "12 12 apples")));
@@ -124,7 +125,7 @@ TEST_F(RemoteDrive, GetReadsAndSetWritesTheSlotNamedOnThePanel) {
     press("1", "set");
     EXPECT_EQ(sent(), (texts{"TG '1' 'slot' 'text'", "TG '1' 'setValue' 'text'"}));
     EXPECT_EQ(devices->slot(71, 4), "live 'now'");
-    pumpMessages();
+    pumpPendingMessages();
     EXPECT_EQ(sent(), shown("revertive", "71 4 0 live ''now''"));
 
     press("1", "other");

@@ -8,6 +8,7 @@
 #include "client/vek_messages.h"
 #include "testing/component_test.h"
 #include "testing/fake_vek_server.h"
+#include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 
 namespace {
@@ -46,7 +47,7 @@ protected:
         const std::string window = std::to_string(reinterpret_cast<uintptr_t>(server.lastClient()));
         server.sendText(server.lastClient(), "NS 60 " + std::to_string(workstation) + " '" + text +
                                                  "' 1 " + window + " 0");
-        pumpMessages();
+        pumpPendingMessages();
     }
 
     fake_vek_server server;
