@@ -10,7 +10,8 @@
 // slots and its name databases: RR/RP/RC act on crosspoints, IR/IP/IW on slots.
 // Bad files give an empty device and one debug line; out-of-range numbers are ignored with one
 // debug line beginning "facility::<method> ". Single-threaded: the host's thread calls
-// everything, listeners included.
+// everything, listeners included. Crosspoints and slots outlive a restart of the host through
+// facility_state_file.h.
 #pragma once
 
 #include <cstdint>
