@@ -135,8 +135,8 @@ TEST_F(FacilityState, BadLinesAreRefusedAndTheRestIsKept) {
         {"slot 13 1 \"\\x0A\"", "no quoted text"},
         {"slot 13 1 \"unended", "no quoted text"},
         {"", "neither a route nor a slot"},
-        {"route 99 1 1", ""},  // no such device
-        {"route 12 5 1", ""},  // no such destination
+        {"route 99 1 1", ""},   // no such device
+        {"route 12 5 1", ""},   // no such destination
         {"route 12 1 17", ""},  // no such source
         {"slot 13 65537 \"x\"", ""},
         {"slot 99 1 \"x\"", ""},
