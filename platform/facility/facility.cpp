@@ -162,6 +162,7 @@ struct facility::state {
     std::map<int, device_state> devices;
     std::deque<change> pending;
     bool delivering = false;
+    std::uint64_t revision = 0;
 
     void loadInstances();
     std::optional<instance_entry> instanceFrom(const pugi::xml_node& element);
@@ -479,6 +480,7 @@ bool facility::route(int device, int source, int destination) {
         return false;
     }
     found->routes[static_cast<std::size_t>(destination)] = source;
+    ++m_state->revision;
     m_state->deliver(
         {change::what::crosspoint, device, destination, source, found->crosspointText(source)});
     return true;
@@ -504,6 +506,7 @@ bool facility::changeSlot(int device, int index, std::string_view text) {
     device_state* found = m_state->knownSlot("changeSlot", device, index);
     if (found == nullptr) return false;
     found->slots.insert_or_assign(index, std::string(text));
+    ++m_state->revision;
     m_state->deliver({change::what::slot, device, index, 0, std::string(text)});
     return true;
 }
@@ -525,6 +528,22 @@ std::string facility::slot(int device, int index) const {
     if (found == nullptr) return {};
     const auto text = found->slots.find(index);
     return text == found->slots.end() ? std::string() : text->second;
+}
+
+std::uint64_t facility::stateRevision() const { return m_state->revision; }
+
+void facility::visitState(
+    const std::function<void(int device, int destination, int source)>& onRoute,
+    const std::function<void(int device, int index, const std::string& text)>& onSlot) const {
+    for (const auto& [number, device] : m_state->devices) {
+        for (std::size_t destination = 1; destination < device.routes.size(); ++destination) {
+            const int source = device.routes[destination];
+            if (source != 0) onRoute(number, static_cast<int>(destination), source);
+        }
+        for (const auto& [index, text] : device.slots) {
+            if (!text.empty()) onSlot(number, index, text);
+        }
+    }
 }
 
 void facility::registerRouter(facility_listener* listener, int device, int first, int last,

@@ -10,9 +10,12 @@
 // slots and its name databases: RR/RP/RC act on crosspoints, IR/IP/IW on slots.
 // Bad files give an empty device and one debug line; out-of-range numbers are ignored with one
 // debug line beginning "facility::<method> ". Single-threaded: the host's thread calls
-// everything, listeners included.
+// everything, listeners included. Crosspoints and slots outlive a restart of the host through
+// facility_state_file.h.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,6 +123,16 @@ public:
     facility_controller* controller(int device) const;
     // The text of a slot; empty when never written or unknown.
     std::string slot(int device, int index) const;
+
+    // Counts every crosspoint and slot change made (route, changeSlot), so a keeper of the state
+    // can tell whether anything changed since it last looked.
+    std::uint64_t stateRevision() const;
+    // Calls onRoute for every destination that carries a source and onSlot for every slot that
+    // holds a text (never written and emptied slots are left out), device by device in number
+    // order, each in index order. The callbacks must not change the facility.
+    void visitState(
+        const std::function<void(int device, int destination, int source)>& onRoute,
+        const std::function<void(int device, int index, const std::string& text)>& onSlot) const;
 
     // RR and IR: listener hears of changes of first to last on device; without add, its earlier
     // ranges on that device (of that kind) are replaced. Numbers outside the device are left out

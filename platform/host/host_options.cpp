@@ -36,9 +36,14 @@ bool parseListenAddress(std::string_view text, std::string& address, uint16_t& p
     return true;
 }
 
+std::filesystem::path host_options::systemFolder() const {
+    if (config.empty()) return {};
+    return std::filesystem::path(config) / system;
+}
+
 std::filesystem::path host_options::systemConfigFolder() const {
     if (config.empty()) return {};
-    return std::filesystem::path(config) / system / "config" / "system";
+    return systemFolder() / "config" / "system";
 }
 
 std::optional<host_options> parseHostOptions(const std::vector<std::string_view>& args,

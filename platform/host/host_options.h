@@ -38,6 +38,9 @@ struct host_options {
     // The host serves the desktop bus named by ORVO_DESKTOP.
     bool desktop = false;
 
+    // The system folder, {config}/{system} (where the data folder keeps the devices' state);
+    // empty without a config folder.
+    std::filesystem::path systemFolder() const;
     // The system's configuration folder, {config}/{system}/config/system (where instances.xml
     // and the device ini files are); empty without a config folder.
     std::filesystem::path systemConfigFolder() const;

@@ -24,6 +24,7 @@
 #include "client/qdConfig.h"
 #include "platform/drivers/facility_drivers.h"
 #include "platform/facility/facility.h"
+#include "platform/facility/facility_state_file.h"
 #include "platform/host/component_path.h"
 #include "platform/host/facility_simulation.h"
 #include "platform/host/headless_session.h"
@@ -114,21 +115,24 @@ sigset_t blockStopSignals() {
     return stops;
 }
 
-void runHeadless(panel_host& host, headless_session& session) {
+void runHeadless(panel_host& host, headless_session& session,
+                 const std::function<void()>& afterRound) {
     std::string line;
     while (std::getline(std::cin, line)) {
         writeLine(session.perform(line));
         pumpWindowMessages(host);
+        afterRound();
     }
 }
 
 // Lines are read on a thread of their own and handed to the host thread, which meanwhile runs
 // the timers as real time passes. Lines wait in a queue of their own, taken one at a time when
 // the host is idle, so a line's answer (a wait included) comes before the next line runs.
-// After each round the page gets what changed. Ends at the end of input (unless readsInput is
-// false), or when ended is set on the host thread.
+// After each round the page gets what changed, and afterRound runs. Ends at the end of input
+// (unless readsInput is false), or when ended is set on the host thread.
 void runInteractive(panel_host& host, host_clock& clock, headless_session& session,
-                    web_front_end& page, bool readsInput, std::atomic<bool>& ended) {
+                    web_front_end& page, bool readsInput, std::atomic<bool>& ended,
+                    const std::function<void()>& afterRound) {
     work_queue lines;
     std::atomic<bool> stopReading = false;
     std::thread reader;
@@ -146,6 +150,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
         pumpWindowMessages(host);
         host.runDueTimers();
         page.publish();
+        afterRound();
         if (lines.run(1) > 0) continue;
         int64_t sleepMs = kIdleMs;
         if (const std::optional<int64_t> due = host.nextTimerDue()) {
@@ -160,7 +165,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
 // Serves the page until the end of input or a stop signal, which the host thread hears through
 // its queue, so a stop never cuts into a component's call.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
-              const host_options& options) {
+              const host_options& options, const std::function<void()>& afterRound) {
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
@@ -189,7 +194,7 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
         sigwait(&stops, &signal);
         if (!stopping) host.queue().post([&ended] { ended = true; });
     });
-    runInteractive(host, clock, session, page, !options.noInput, ended);
+    runInteractive(host, clock, session, page, !options.noInput, ended, afterRound);
     stopping = true;
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
@@ -245,6 +250,16 @@ int main(int argc, char** argv) {
         options->headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
         options->headless);
     facility devices(options->systemConfigFolder().string());
+    // The crosspoints, slots and locks the devices had when the host last stopped, there before
+    // the drivers and the first component look; every round writes what changed.
+    std::optional<facility_state_file> state;
+    if (!options->config.empty()) {
+        state.emplace(devices, options->systemFolder());
+        state->read();
+    }
+    const std::function<void()> keepState = [&state] {
+        if (state) state->tick();
+    };
     // The driver of every device, on this thread; it goes after the components, which detach.
     const facility_drivers drivers(devices);
     // The comms server of this workstation, on the host thread, there before any component that
@@ -273,7 +288,7 @@ int main(int argc, char** argv) {
     setWindowMessageWaker([&host] { host.queue().post([] {}); });
     int status = 0;
     if (options->headless) {
-        runHeadless(host, session);
+        runHeadless(host, session, keepState);
     } else {
         // Served, the facility's drivers and workstations keep their status slots alive.
         facility_simulation simulation =
@@ -282,13 +297,15 @@ int main(int argc, char** argv) {
             std::cerr << "orvo-host: no simulation: " << simulation.error << "\n";
         }
         host.simulate(std::move(simulation.slots));
-        status = runServed(host, devices, clock, session, *options);
+        status = runServed(host, devices, clock, session, *options, keepState);
     }
     const size_t components = host.componentCount();
     host.close();
     linkService.reset();
     server.reset();
     setWindowMessageWaker({});
+    // What the last rounds changed, and what the components did as they went.
+    if (state) state->flush();
     if (!options->headless && status == 0) {
         std::cerr << "orvo-host: stopped; " << components - host.componentCount() << " of "
                   << components << " components deleted\n";

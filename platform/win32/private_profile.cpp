@@ -1,13 +1,8 @@
 #include "platform/win32/private_profile.h"
 
-#include <fcntl.h>     // for open
-#include <sys/stat.h>  // for fstat, fchmod
-#include <unistd.h>    // for write, fsync, close, getpid
+#include <sys/stat.h>  // for stat
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>  // for rename
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -19,6 +14,7 @@
 #include "platform/win32/debug_output.h"
 #include "platform/win32/ini_lines.h"
 #include "platform/win32/path_mapping.h"
+#include "platform/win32/replace_file.h"
 #include "platform/win32/whole_file.h"
 
 namespace {
@@ -205,44 +201,6 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
         result += line.end;
     }
     return result;
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Writes contents to a new file beside path and renames it over path, so a reader or a crash
-// sees either the old file or the new one, never half of one.
-bool replaceFile(const std::filesystem::path& path, std::string_view contents,
-                 std::optional<mode_t> keepMode) {
-    static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path.string() + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
-        // 0666 under the umask, as a file created directly would be.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool written = writeAll(fd, contents);
-    if (written && keepMode) written = ::fchmod(fd, *keepMode) == 0;
-    if (written) written = ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Read, change and replace must not interleave between threads, or one write would be lost.

@@ -301,6 +301,8 @@ TEST(SimpleWithPanelHost, ClickMovesTheHostsMainViewToTheRouterPanel) {
     const std::filesystem::path config = folder.path() / "config";
     std::filesystem::copy(ORVO_DEMO_FOLDER "/config", config,
                           std::filesystem::copy_options::recursive);
+    // Without the state a served demo left in the checkout.
+    std::filesystem::remove_all(config / "demo" / "data");
     const scoped_env desktop("ORVO_DESKTOP", (folder.path() / "desktop").string());
     // The demo's own workstation, as the host reads it too.
     const scoped_env root("QD_ROOT", config.string());

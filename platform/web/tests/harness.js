@@ -4,6 +4,7 @@
 
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
@@ -47,10 +48,24 @@ async function launchBrowser() {
   });
 }
 
-// Starts orvo-host serving its page on a free port; resolves once it prints its address.
+// A copy of the configuration folder for one host, without the devices' state of earlier runs
+// (each system's data folder), so no run sees what another routed. Removed when the host ends.
+function configCopy(config) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'orvo-web-'));
+  fs.cpSync(config, copy, {
+    recursive: true,
+    filter: (source) => path.basename(source) !== 'data' ||
+      path.dirname(path.dirname(source)) !== config,
+  });
+  return copy;
+}
+
+// Starts orvo-host serving its page on a free port, on a copy of config; resolves once it prints
+// its address.
 function startHost({ panel = 'routing.orvo_ui', panels = panelFolder(),
   config = path.join(repo, 'demo', 'config'), args = [], env = {} } = {}) {
-  const child = spawn(hostProgram(), ['--config', config, '--panels', panels, '--panel', panel,
+  const copy = configCopy(config);
+  const child = spawn(hostProgram(), ['--config', copy, '--panels', panels, '--panel', panel,
     '--listen', '127.0.0.1:0', ...args], {
     stdio: ['pipe', 'pipe', 'pipe'],
     env: { ...process.env, ...env },
@@ -58,7 +73,10 @@ function startHost({ panel = 'routing.orvo_ui', panels = panelFolder(),
   let output = '';
   let errors = '';
   child.stderr.on('data', (chunk) => { errors += chunk; });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => {
+    fs.rmSync(copy, { recursive: true, force: true });
+    resolve({ code, signal });
+  }));
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`orvo-host did not start: ${errors}`)), 20000);
     child.stdout.on('data', (chunk) => {
