@@ -133,7 +133,11 @@ public:
         m_index = index;
     }
     bool heard() const { return m_heard; }
-    bool serverGone() const { return m_serverGone; }
+    // Told so by the server, or its window has gone: a server killed, or its desktop bus with
+    // it, tells nothing.
+    bool serverGone(const qdClient& client) const {
+        return m_serverGone || !IsWindow(client.serverWindow());
+    }
 
 private:
     bool m_printing;
@@ -198,13 +202,13 @@ int write(int device, int index, const std::string& text) {
         return 1;
     }
     const auto deadline = std::chrono::steady_clock::now() + kConfirmTimeout;
-    while (!callback.heard() && !callback.serverGone() &&
+    while (!callback.heard() && !callback.serverGone(client) &&
            std::chrono::steady_clock::now() < deadline) {
         wait.pump(std::chrono::milliseconds(50));
     }
     const bool confirmed = callback.heard();
     // Read before detaching, which calls disconnected too.
-    const bool serverGone = callback.serverGone();
+    const bool serverGone = callback.serverGone(client);
     if (!serverGone) {
         client.unregisterAll();
         client.disconnect();
@@ -232,8 +236,8 @@ int watch(int device, int first, int last) {
         debug.fail("the request was refused");
         return 1;
     }
-    while (!g_stop && !callback.serverGone()) wait.pump(std::chrono::milliseconds(100));
-    if (callback.serverGone()) {
+    while (!g_stop && !callback.serverGone(client)) wait.pump(std::chrono::milliseconds(100));
+    if (callback.serverGone(client)) {
         debug.fail("the comms server went away");
         return 1;
     }
@@ -278,8 +282,12 @@ int control(int device) {
         return 1;
     }
     debug.clear();
-    while (!g_stop && callback.attached()) wait.pump(std::chrono::milliseconds(100));
-    if (!callback.attached()) {
+    // A driver killed, or its desktop bus with it, tells nothing: its window goes.
+    const auto isAttached = [&] {
+        return callback.attached() && IsWindow(controller.driverWindow());
+    };
+    while (!g_stop && isAttached()) wait.pump(std::chrono::milliseconds(100));
+    if (!isAttached()) {
         debug.fail("the driver of device " + std::to_string(device) + " went away");
         return 1;
     }

@@ -20,7 +20,8 @@ enum class bus_frame_type : uint8_t {
     channelRequest = 5,  // request, member: the member to reach
     // server to member
     welcome = 10,        // member: the new member's id
-    windowCreated = 11,  // request, window (0: none free)
+    windowCreated = 11,  // request, window (0: none free, or with kOverQuota none more for
+                         // this member)
     windowAdded = 12,    // window, member (its owner), flags, text, title
     windowRemoved = 13,  // window
     windowFound = 14,    // request, then as windowAdded; window 0 when none
@@ -39,6 +40,7 @@ struct bus_frame {
     static constexpr uint32_t kHasTitle = 2;
     static constexpr uint32_t kHasSocket = 4;
     static constexpr uint32_t kCopyData = 8;
+    static constexpr uint32_t kOverQuota = 16;
 
     bus_frame_type type = bus_frame_type::hello;
     uint32_t request = 0;
@@ -56,6 +58,10 @@ struct bus_frame {
 // Limits that keep one peer from making another hold more than it should.
 inline constexpr std::size_t kMaxBusNameLength = 256;
 inline constexpr std::size_t kMaxBusDataLength = 1 << 20;
+// The bytes of unfinished frames that the server holds for all its members together, and a member
+// for all its peers: eight frames of the largest size arriving at once. Without it, every peer
+// that starts a large frame and never ends it makes the process hold another megabyte.
+inline constexpr std::size_t kMaxBusUnfinishedBytes = 8 * kMaxBusDataLength;
 
 // The frame as bytes; fields over their limits are cut to them.
 std::string encodeBusFrame(const bus_frame& frame);
@@ -69,6 +75,8 @@ public:
     // Takes the next whole frame. After malformed, the stream can no longer be trusted: the
     // caller drops its peer, and every later call answers malformed again.
     result next(bus_frame& frame);
+    // The bytes appended and not yet taken as frames: what the stream makes us hold.
+    std::size_t heldBytes() const { return m_buffer.size() - m_start; }
 
 private:
     std::string m_buffer;

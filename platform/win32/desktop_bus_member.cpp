@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include "platform/win32/debug_output.h"
@@ -21,6 +23,12 @@ namespace {
 constexpr int kWelcomeTimeoutMs = 5000;
 constexpr std::size_t kReadSize = 65536;
 constexpr int kMaxEvents = 16;
+// The bytes a peer may leave unread on its channel (replies to its sends, a block or two) before
+// it is taken as gone. Posts are counted apart (kMaxPostedMessages) and a hung peer gets no
+// sends, so only a peer that sends and never reads the replies comes near it.
+constexpr std::size_t kMaxChannelBacklog = 4 * kMaxBusDataLength;
+
+std::atomic<int> g_sendTimeoutMs{kDesktopBusSendTimeoutMs};
 
 void debugLine(const std::string& text) { OutputDebugStringA(("desktop bus: " + text).c_str()); }
 
@@ -43,6 +51,8 @@ bool isPeerFrame(bus_frame_type type) {
 }
 
 }  // namespace
+
+void setDesktopBusSendTimeout(int timeoutMs) { g_sendTimeoutMs.store(timeoutMs); }
 
 std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& socketPath,
                                                              delivery delivery) {
@@ -184,11 +194,13 @@ bool desktop_bus_member::readServer(bool hasBytes) {
     }
 }
 
-bool desktop_bus_member::pump(bool wait) {
+bool desktop_bus_member::pump(bool wait) { return pumpFor(wait ? -1 : 0); }
+
+bool desktop_bus_member::pumpFor(int timeoutMs) {
     epoll_event events[kMaxEvents];
     int count;
     do {
-        count = ::epoll_wait(m_readyEpoll, events, kMaxEvents, wait ? -1 : 0);
+        count = ::epoll_wait(m_readyEpoll, events, kMaxEvents, timeoutMs);
     } while (count < 0 && errno == EINTR);
     bool isHandled = false;
     for (int i = 0; i < count; ++i) {
@@ -223,8 +235,30 @@ bool desktop_bus_member::takeInbox() {
 }
 
 template <typename Done>
-void desktop_bus_member::waitUntil(Done done) {
-    while (!done() && m_isConnected) pump(true);
+bool desktop_bus_member::waitUntil(Done done, int timeoutMs) {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && m_isConnected) {
+        if (timeoutMs < 0) {
+            pumpFor(-1);
+            continue;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return false;
+        pumpFor(static_cast<int>(left));
+    }
+    return done();
+}
+
+std::map<uint32_t, desktop_bus_member::inbox_item>::iterator desktop_bus_member::awaitAnswer(
+    uint32_t request) {
+    const int timeoutMs = g_sendTimeoutMs.load();
+    if (!waitUntil([&] { return m_answers.count(request) != 0; }, timeoutMs) && m_isConnected) {
+        debugLine("the server did not answer within " + std::to_string(timeoutMs) + " ms");
+        m_abandoned.insert(request);
+    }
+    return m_answers.find(request);
 }
 
 void desktop_bus_member::handleServerFrame(inbox_item& item) {
@@ -238,17 +272,22 @@ void desktop_bus_member::handleServerFrame(inbox_item& item) {
         return;
     }
     bus_frame& frame = item.frame;
+    const bool isLate = frame.request != 0 && m_abandoned.erase(frame.request) != 0;
     switch (frame.type) {
         case bus_frame_type::windowCreated:
+            // A window made for a creation that gave up waiting is of no use to anyone.
+            if (isLate && frame.window != 0) destroyWindow(frame.window);
+            if (!isLate) m_answers[frame.request] = std::move(item);
+            return;
         case bus_frame_type::windowFound:
-            m_answers[frame.request] = std::move(item);
+            if (!isLate) m_answers[frame.request] = std::move(item);
             return;
         case bus_frame_type::channel:
             if (item.passed >= 0) {
                 registerChannel(frame.member, item.passed);
                 item.passed = -1;
             }
-            if (frame.request != 0) m_answers[frame.request] = std::move(item);
+            if (frame.request != 0 && !isLate) m_answers[frame.request] = std::move(item);
             return;
         case bus_frame_type::windowAdded:
             if (frame.member != m_id && m_goneMembers.count(frame.member) == 0) {
@@ -284,12 +323,17 @@ bool desktop_bus_member::readChannel(const std::shared_ptr<peer_channel>& channe
         return true;
     }
     channel->decoder.append(std::string_view(m_readBuffer.data(), static_cast<std::size_t>(got)));
+    // Whatever it writes shows the peer is running again.
+    m_hungMembers.erase(channel->member);
     bool isHandled = false;
     // A handler may wait and so read this channel further, or see it close.
     while (channel->isOpen) {
         bus_frame frame;
         const auto next = channel->decoder.next(frame);
-        if (next == bus_frame_decoder::result::needMore) break;
+        if (next == bus_frame_decoder::result::needMore) {
+            countUnfinished(*channel);
+            break;
+        }
         if (next == bus_frame_decoder::result::malformed || !isPeerFrame(frame.type)) {
             debugLine("a peer sent a malformed frame; dropped it");
             markGone(channel->member);
@@ -301,11 +345,31 @@ bool desktop_bus_member::readChannel(const std::shared_ptr<peer_channel>& channe
     return isHandled;
 }
 
+void desktop_bus_member::countUnfinished(peer_channel& channel) {
+    m_unfinishedBytes -= channel.heldBytes;
+    channel.heldBytes = channel.decoder.heldBytes();
+    m_unfinishedBytes += channel.heldBytes;
+    while (m_unfinishedBytes > kMaxBusUnfinishedBytes) {
+        const peer_channel* biggest = nullptr;
+        for (const auto& [fd, other] : m_channelsByFd) {
+            if (biggest == nullptr || other->heldBytes > biggest->heldBytes) biggest = other.get();
+        }
+        if (biggest == nullptr) return;
+        debugLine("dropped member " + std::to_string(biggest->member) +
+                  ": its unfinished frames hold " + std::to_string(biggest->heldBytes) +
+                  " bytes, and all peers' together more than " +
+                  std::to_string(kMaxBusUnfinishedBytes));
+        markGone(biggest->member);
+    }
+}
+
 void desktop_bus_member::handlePeerFrame(const std::shared_ptr<peer_channel>& channel,
                                          bus_frame& frame) {
     switch (frame.type) {
         case bus_frame_type::reply:
-            m_replies[frame.request] = static_cast<LRESULT>(frame.lParam);
+            if (m_abandoned.erase(frame.request) == 0) {
+                m_replies[frame.request] = static_cast<LRESULT>(frame.lParam);
+            }
             return;
         case bus_frame_type::post:
             m_delivery.post(frame.window, frame.message, static_cast<WPARAM>(frame.wParam),
@@ -338,8 +402,15 @@ void desktop_bus_member::handlePeerFrame(const std::shared_ptr<peer_channel>& ch
     }
 }
 
-bool desktop_bus_member::write(peer_channel& channel, std::string_view bytes) {
+bool desktop_bus_member::write(peer_channel& channel, std::string_view bytes, bool isPost) {
     if (!channel.isOpen) return false;
+    if (channel.unsent.size() + bytes.size() > kMaxChannelBacklog) {
+        debugLine("dropped member " + std::to_string(channel.member) +
+                  ": it reads nothing of the " + std::to_string(channel.unsent.size()) +
+                  " bytes waiting for it");
+        markGone(channel.member);
+        return false;
+    }
     if (channel.unsent.empty()) {
         while (!bytes.empty()) {
             const ssize_t written =
@@ -353,12 +424,16 @@ bool desktop_bus_member::write(peer_channel& channel, std::string_view bytes) {
         }
         if (bytes.empty()) return true;
         channel.unsent.assign(bytes);
+        channel.unsentEnd += bytes.size();
+        if (isPost) channel.unsentPostEnds.push_back(channel.unsentEnd);
         // Never waits for a peer that is not reading: two peers writing large blocks to each
         // other would wait for ever. What is left goes as the peer reads.
         watch(channel, EPOLL_CTL_MOD);
         return true;
     }
     channel.unsent.append(bytes);
+    channel.unsentEnd += bytes.size();
+    if (isPost) channel.unsentPostEnds.push_back(channel.unsentEnd);
     return true;
 }
 
@@ -375,6 +450,10 @@ void desktop_bus_member::flush(peer_channel& channel) {
         done += static_cast<std::size_t>(written);
     }
     channel.unsent.erase(0, done);
+    const uint64_t written = channel.unsentEnd - channel.unsent.size();
+    while (!channel.unsentPostEnds.empty() && channel.unsentPostEnds.front() <= written) {
+        channel.unsentPostEnds.pop_front();
+    }
     if (channel.unsent.empty()) watch(channel, EPOLL_CTL_MOD);
 }
 
@@ -416,10 +495,14 @@ void desktop_bus_member::closeChannel(const std::shared_ptr<peer_channel>& chann
     m_channelsByFd.erase(channel->fd);
     ::close(channel->fd);
     channel->unsent.clear();
+    channel->unsentPostEnds.clear();
+    m_unfinishedBytes -= channel->heldBytes;
+    channel->heldBytes = 0;
 }
 
 void desktop_bus_member::markGone(uint32_t member) {
     m_goneMembers.insert(member);
+    m_hungMembers.erase(member);
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         if (it->second.member == member) {
             it = m_windows.erase(it);
@@ -456,8 +539,8 @@ desktop_bus_member::peer_channel* desktop_bus_member::channelTo(uint32_t member)
     request.request = m_nextRequest++;
     request.member = member;
     if (!writeAll(m_serverFd, encodeBusFrame(request))) return nullptr;
-    waitUntil([&] { return m_answers.count(request.request) != 0; });
-    m_answers.erase(request.request);
+    const auto answer = awaitAnswer(request.request);
+    if (answer != m_answers.end()) m_answers.erase(answer);
     const auto made = m_channels.find(member);
     return made == m_channels.end() || made->second.empty() ? nullptr : made->second.front().get();
 }
@@ -471,13 +554,17 @@ std::optional<window_handle> desktop_bus_member::createWindow(bool isTopLevel,
     request.flags = isTopLevel ? bus_frame::kTopLevel : 0;
     request.text = className;
     request.title = title;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     if (!writeAll(m_serverFd, encodeBusFrame(request))) return std::nullopt;
-    waitUntil([&] { return m_answers.count(request.request) != 0; });
-    const auto answer = m_answers.find(request.request);
+    const auto answer = awaitAnswer(request.request);
     if (answer == m_answers.end()) return std::nullopt;
     const window_handle handle = answer->second.frame.window;
+    const bool isOverQuota = (answer->second.frame.flags & bus_frame::kOverQuota) != 0;
     m_answers.erase(answer);
-    if (handle == 0) return std::nullopt;
+    if (handle == 0) {
+        if (isOverQuota) SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return std::nullopt;
+    }
     return handle;
 }
 
@@ -506,8 +593,7 @@ std::optional<remote_window> desktop_bus_member::findWindow(uint64_t handle) {
     request.request = m_nextRequest++;
     request.window = value;
     if (!writeAll(m_serverFd, encodeBusFrame(request))) return std::nullopt;
-    waitUntil([&] { return m_answers.count(request.request) != 0; });
-    const auto answer = m_answers.find(request.request);
+    const auto answer = awaitAnswer(request.request);
     if (answer == m_answers.end()) return std::nullopt;
     const bus_frame frame = answer->second.frame;
     m_answers.erase(answer);
@@ -537,8 +623,8 @@ void desktop_bus_member::synchronize() {
     request.type = bus_frame_type::lookupWindow;
     request.request = m_nextRequest++;
     if (!writeAll(m_serverFd, encodeBusFrame(request))) return;
-    waitUntil([&] { return m_answers.count(request.request) != 0; });
-    m_answers.erase(request.request);
+    const auto answer = awaitAnswer(request.request);
+    if (answer != m_answers.end()) m_answers.erase(answer);
 }
 
 std::vector<window_handle> desktop_bus_member::topLevelWindows() const {
@@ -570,14 +656,28 @@ LRESULT desktop_bus_member::send(const remote_window& window, UINT message, WPAR
     } else {
         frame.lParam = lParam;
     }
+    if (m_hungMembers.count(window.member) != 0) {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
     peer_channel* channel = channelTo(window.member);
     if (channel == nullptr || !write(*channel, encodeBusFrame(frame))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     const uint32_t request = frame.request;
-    waitUntil(
-        [&] { return m_replies.count(request) != 0 || m_goneMembers.count(window.member) != 0; });
+    const int timeoutMs = g_sendTimeoutMs.load();
+    const bool isAnswered = waitUntil(
+        [&] { return m_replies.count(request) != 0 || m_goneMembers.count(window.member) != 0; },
+        timeoutMs);
+    if (!isAnswered && m_isConnected) {
+        debugLine("member " + std::to_string(window.member) + " did not answer within " +
+                  std::to_string(timeoutMs) + " ms; sends to it answer 0 until it writes again");
+        m_hungMembers.insert(window.member);
+        m_abandoned.insert(request);
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
     const auto reply = m_replies.find(request);
     if (reply == m_replies.end()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -597,5 +697,17 @@ bool desktop_bus_member::post(const remote_window& window, UINT message, WPARAM 
     frame.wParam = wParam;
     frame.lParam = lParam;
     peer_channel* channel = channelTo(window.member);
-    return channel != nullptr && write(*channel, encodeBusFrame(frame));
+    if (channel == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (channel->unsentPostEnds.size() >= kMaxPostedMessages) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return false;
+    }
+    if (!write(*channel, encodeBusFrame(frame), true)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return true;
 }

@@ -32,6 +32,14 @@
 // on the window thread while the process has no windows.
 void leaveDesktopBus();
 
+// How long a send waits for the process it went to, and a question for the server's answer,
+// before it answers 0 (ERROR_TIMEOUT) with one debug line; a process that has not answered is
+// then hung, and sends to it answer 0 at once until it next writes to us, so a stopped peer
+// cannot stop the host. kDesktopBusSendTimeoutMs by default, as long as Windows waits before it
+// calls a window hung. Any thread; it holds for the waits that begin after it.
+inline constexpr int kDesktopBusSendTimeoutMs = 5000;
+void setDesktopBusSendTimeout(int timeoutMs);
+
 struct remote_window {
     window_handle handle = 0;
     uint32_t member = 0;
@@ -61,7 +69,9 @@ public:
     // False once the server has gone; every window of another process is gone then too.
     bool isConnected() const { return m_isConnected; }
 
-    // A handle from the server for a new window of ours; nothing when none is free.
+    // A handle from the server for a new window of ours; nothing, with the last error set, when
+    // none is free (ERROR_NOT_ENOUGH_MEMORY) or this process holds its quota of windows
+    // (ERROR_NOT_ENOUGH_QUOTA).
     std::optional<window_handle> createWindow(bool isTopLevel, const std::string& className,
                                               const std::string& title);
     void destroyWindow(window_handle handle);
@@ -75,9 +85,12 @@ public:
     void synchronize();
 
     // Carries the message to the window's process and waits for its answer, handling what
-    // arrives meanwhile; 0 when the window or its process goes first. WM_COPYDATA's block is
-    // copied; every other message carries its parameters as integers.
+    // arrives meanwhile; 0 when the window or its process goes first, or when it is hung (see
+    // setDesktopBusSendTimeout). WM_COPYDATA's block is copied; every other message carries its
+    // parameters as integers.
     LRESULT send(const remote_window& window, UINT message, WPARAM wParam, LPARAM lParam);
+    // False, with the last error set, when the window's process has gone or kMaxPostedMessages
+    // posts to it still wait here because it reads none (ERROR_NOT_ENOUGH_QUOTA).
     bool post(const remote_window& window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Handles every frame that has arrived; with wait, first sleeps until something arrives.
@@ -100,6 +113,10 @@ private:
         uint32_t member = 0;
         bus_frame_decoder decoder;
         std::string unsent;  // bytes the peer was not ready for yet, written as it reads
+        // Where each post among them ends, counted from the first byte ever put in unsent.
+        std::deque<uint64_t> unsentPostEnds;
+        uint64_t unsentEnd = 0;     // likewise, of the last byte put in
+        std::size_t heldBytes = 0;  // of unfinished frames, as counted in the total
         bool isOpen = true;
     };
 
@@ -113,16 +130,25 @@ private:
     bool takeInbox();
     void handleServerFrame(inbox_item& item);
     bool readChannel(const std::shared_ptr<peer_channel>& channel);
+    // Counts the channel's unfinished frames in the total; past kMaxBusUnfinishedBytes the peer
+    // whose channel holds most is taken as gone, with one debug line.
+    void countUnfinished(peer_channel& channel);
     void handlePeerFrame(const std::shared_ptr<peer_channel>& channel, bus_frame& frame);
-    bool write(peer_channel& channel, std::string_view bytes);
+    // False when the peer has gone, or has left so much unread that it is taken as gone.
+    bool write(peer_channel& channel, std::string_view bytes, bool isPost = false);
     void flush(peer_channel& channel);
     void watch(const peer_channel& channel, int operation);
     void closeChannel(const std::shared_ptr<peer_channel>& channel);
     void markGone(uint32_t member);
     void registerChannel(uint32_t member, int fd);
     peer_channel* channelTo(uint32_t member);
+    bool pumpFor(int timeoutMs);
+    // Handles arrivals until done holds or timeoutMs has passed (-1: no limit); false when done
+    // does not hold.
     template <typename Done>
-    void waitUntil(Done done);
+    bool waitUntil(Done done, int timeoutMs = -1);
+    // Waits for the server's answer to request, at most the send limit; a late one is dropped.
+    std::map<uint32_t, inbox_item>::iterator awaitAnswer(uint32_t request);
 
     const int m_serverFd;
     const int m_stopFd;
@@ -147,6 +173,9 @@ private:
     std::map<int, std::shared_ptr<peer_channel>> m_channelsByFd;
     std::map<uint32_t, std::vector<std::shared_ptr<peer_channel>>> m_channels;  // writes: first
     std::set<uint32_t> m_goneMembers;
+    std::set<uint32_t> m_hungMembers;          // sends to them answer 0 until they write again
+    std::set<uint32_t> m_abandoned;            // requests whose answer or reply came too late
+    std::size_t m_unfinishedBytes = 0;         // held for every channel together
     std::map<uint32_t, inbox_item> m_answers;  // server answers, by request
     std::map<uint32_t, LRESULT> m_replies;     // send results, by request
 };

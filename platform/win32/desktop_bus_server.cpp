@@ -22,12 +22,30 @@
 
 namespace {
 
+// What the server sends a member and has not written yet, the member's channel sockets with it.
+struct outgoing_bytes {
+    std::string bytes;
+    int passed = -1;  // ours until written beside the first byte
+};
+
+// The bytes the server keeps for one member that does not read what it is sent. The largest
+// burst a member must take at once is the window table it gets with its welcome, some 80 bytes a
+// window; this holds that for a full desktop with room to spare, and a member that is merely
+// busy reads it off long before.
+constexpr std::size_t kMaxMemberBacklog = 8 << 20;
+
 struct member_connection {
     int fd = -1;
     uint32_t id = 0;
+    uint64_t sequence = 0;  // the order of joining: the newest is dropped first among equals
     bool hasSaidHello = false;
+    bool mustGo = false;  // dropped once the frame at hand is handled
     bus_frame_decoder decoder;
+    std::size_t heldBytes = 0;  // of unfinished frames, as counted in the total
+    uint32_t windowCount = 0;
     std::deque<int> passed;  // members pass none; closed at once
+    std::deque<outgoing_bytes> unsent;
+    std::size_t unsentBytes = 0;
 };
 
 struct desktop_window {
@@ -57,21 +75,34 @@ struct desktop_bus_server::serving {
     std::map<window_handle, desktop_window> windows;
     window_handle_allocator handles;
     uint32_t nextMember = 1;
+    uint64_t nextSequence = 1;
+    std::size_t unfinishedBytes = 0;  // held for every member together
 
     void run();
     void accept();
     // False when the member must go.
     bool readFrom(member_connection& member);
     bool handle(member_connection& member, const bus_frame& frame);
+    // Queues the bytes and writes what the member takes now; never waits for it. A member past
+    // kMaxMemberBacklog is marked to go, with one debug line.
+    void queue(member_connection& member, std::string bytes, int passed = -1);
+    // Writes what the member takes now of what waits for it.
+    void flush(member_connection& member);
     void send(member_connection& member, const bus_frame& frame) {
-        writeAll(member.fd, encodeBusFrame(frame));
+        queue(member, encodeBusFrame(frame));
     }
     void sendToOthers(uint32_t except, const bus_frame& frame) {
         const std::string bytes = encodeBusFrame(frame);
         for (auto& [fd, member] : members) {
-            if (member.hasSaidHello && member.id != except) writeAll(fd, bytes);
+            if (member.hasSaidHello && member.id != except) queue(member, bytes);
         }
     }
+    // Counts the member's unfinished frames in the total; past kMaxBusUnfinishedBytes the member
+    // holding most (the newest among equals) is marked to go, with one debug line, until the
+    // total fits again.
+    void countUnfinished(member_connection& member);
+    // Drops every member marked to go, and those that dropping marks in turn.
+    void dropMarked();
     member_connection* findMember(uint32_t id) {
         for (auto& [fd, member] : members) {
             if (member.hasSaidHello && member.id == id) return &member;
@@ -146,7 +177,12 @@ void desktop_bus_server::stop() {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(m_serving->stopFd, &one, sizeof one);
     m_serving->thread.join();
-    for (auto& [fd, member] : m_serving->members) ::close(fd);
+    for (auto& [fd, member] : m_serving->members) {
+        for (const outgoing_bytes& unsent : member.unsent) {
+            if (unsent.passed >= 0) ::close(unsent.passed);
+        }
+        ::close(fd);
+    }
     ::close(m_serving->listenFd);
     ::close(m_serving->stopFd);
     ::unlink(m_serving->path.c_str());
@@ -159,7 +195,10 @@ void desktop_bus_server::serving::run() {
         watched.clear();
         watched.push_back({stopFd, POLLIN, 0});
         watched.push_back({listenFd, POLLIN, 0});
-        for (const auto& [fd, member] : members) watched.push_back({fd, POLLIN, 0});
+        for (const auto& [fd, member] : members) {
+            const short events = member.unsent.empty() ? POLLIN : POLLIN | POLLOUT;
+            watched.push_back({fd, events, 0});
+        }
         if (::poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) continue;
             debugLine(std::string("poll: ") + std::strerror(errno));
@@ -170,9 +209,89 @@ void desktop_bus_server::serving::run() {
         for (std::size_t i = 2; i < watched.size(); ++i) {
             if (watched[i].revents == 0) continue;
             const auto found = members.find(watched[i].fd);
-            if (found == members.end()) continue;
-            if (!readFrom(found->second)) drop(watched[i].fd);
+            if (found == members.end() || found->second.mustGo) continue;
+            if ((watched[i].revents & POLLOUT) != 0) flush(found->second);
+            if ((watched[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+                !readFrom(found->second)) {
+                found->second.mustGo = true;
+            }
         }
+        dropMarked();
+    }
+}
+
+void desktop_bus_server::serving::queue(member_connection& member, std::string bytes, int passed) {
+    if (member.mustGo) {
+        if (passed >= 0) ::close(passed);
+        return;
+    }
+    member.unsentBytes += bytes.size();
+    member.unsent.push_back(outgoing_bytes{std::move(bytes), passed});
+    flush(member);
+    if (member.unsentBytes > kMaxMemberBacklog) {
+        debugLine("dropped member " + std::to_string(member.id) + ": it reads nothing of the " +
+                  std::to_string(member.unsentBytes) + " bytes it is sent");
+        member.mustGo = true;
+    }
+}
+
+void desktop_bus_server::serving::flush(member_connection& member) {
+    while (!member.unsent.empty()) {
+        outgoing_bytes& front = member.unsent.front();
+        const ssize_t written = sendSome(member.fd, front.bytes, front.passed);
+        if (written < 0) {
+            member.mustGo = true;  // gone; its read side ends it too
+            return;
+        }
+        if (written == 0) return;
+        if (front.passed >= 0) {
+            ::close(front.passed);
+            front.passed = -1;
+        }
+        member.unsentBytes -= static_cast<std::size_t>(written);
+        if (static_cast<std::size_t>(written) < front.bytes.size()) {
+            front.bytes.erase(0, static_cast<std::size_t>(written));
+            return;
+        }
+        member.unsent.pop_front();
+    }
+}
+
+void desktop_bus_server::serving::countUnfinished(member_connection& member) {
+    unfinishedBytes -= member.heldBytes;
+    member.heldBytes = member.decoder.heldBytes();
+    unfinishedBytes += member.heldBytes;
+    while (unfinishedBytes > kMaxBusUnfinishedBytes) {
+        member_connection* biggest = nullptr;
+        for (auto& [fd, other] : members) {
+            if (other.mustGo) continue;
+            if (biggest == nullptr || other.heldBytes > biggest->heldBytes ||
+                (other.heldBytes == biggest->heldBytes && other.sequence > biggest->sequence)) {
+                biggest = &other;
+            }
+        }
+        if (biggest == nullptr) return;
+        debugLine("dropped member " + std::to_string(biggest->id) +
+                  ": its unfinished frames hold " + std::to_string(biggest->heldBytes) +
+                  " bytes, and all members' together more than " +
+                  std::to_string(kMaxBusUnfinishedBytes));
+        biggest->mustGo = true;
+        unfinishedBytes -= biggest->heldBytes;
+        biggest->heldBytes = 0;
+    }
+}
+
+void desktop_bus_server::serving::dropMarked() {
+    for (;;) {
+        int marked = -1;
+        for (const auto& [fd, member] : members) {
+            if (member.mustGo) {
+                marked = fd;
+                break;
+            }
+        }
+        if (marked < 0) return;
+        drop(marked);
     }
 }
 
@@ -184,7 +303,9 @@ void desktop_bus_server::serving::accept() {
         ::close(fd);
         return;
     }
-    members[fd].fd = fd;
+    member_connection& member = members[fd];
+    member.fd = fd;
+    member.sequence = nextSequence++;
 }
 
 bool desktop_bus_server::serving::readFrom(member_connection& member) {
@@ -195,9 +316,11 @@ bool desktop_bus_server::serving::readFrom(member_connection& member) {
     if (got <= 0) return false;
     member.decoder.append(std::string_view(buffer, static_cast<std::size_t>(got)));
     bus_frame frame;
-    for (;;) {
+    // A member marked to go while its frames are handled sends nothing more.
+    while (!member.mustGo) {
         switch (member.decoder.next(frame)) {
             case bus_frame_decoder::result::needMore:
+                countUnfinished(member);
                 return true;
             case bus_frame_decoder::result::malformed:
                 debugLine("dropped member " + std::to_string(member.id) + ": malformed frame");
@@ -211,6 +334,7 @@ bool desktop_bus_server::serving::readFrom(member_connection& member) {
                 break;
         }
     }
+    return true;
 }
 
 bool desktop_bus_server::serving::handle(member_connection& member, const bus_frame& frame) {
@@ -232,7 +356,10 @@ bool desktop_bus_server::serving::handle(member_connection& member, const bus_fr
             bus_frame created;
             created.type = bus_frame_type::windowCreated;
             created.request = frame.request;
-            if (const auto handle = handles.allocate()) {
+            if (member.windowCount >= kMaxWindowsPerProcess) {
+                created.flags = bus_frame::kOverQuota;
+            } else if (const auto handle = handles.allocate()) {
+                ++member.windowCount;
                 desktop_window& window = windows[*handle];
                 window.member = member.id;
                 window.flags = frame.flags & bus_frame::kTopLevel;
@@ -250,6 +377,7 @@ bool desktop_bus_server::serving::handle(member_connection& member, const bus_fr
             if (found == windows.end() || found->second.member != member.id) return true;
             windows.erase(found);
             handles.release(frame.window);
+            --member.windowCount;
             bus_frame removed;
             removed.type = bus_frame_type::windowRemoved;
             removed.window = frame.window;
@@ -288,14 +416,12 @@ bool desktop_bus_server::serving::handle(member_connection& member, const bus_fr
                 return true;
             }
             answer.flags = bus_frame::kHasSocket;
-            writeWithSocket(member.fd, encodeBusFrame(answer), pair[0]);
+            queue(member, encodeBusFrame(answer), pair[0]);
             bus_frame offered;
             offered.type = bus_frame_type::channel;
             offered.member = member.id;
             offered.flags = bus_frame::kHasSocket;
-            writeWithSocket(other->fd, encodeBusFrame(offered), pair[1]);
-            ::close(pair[0]);
-            ::close(pair[1]);
+            queue(*other, encodeBusFrame(offered), pair[1]);
             return true;
         }
         default:
@@ -308,6 +434,10 @@ void desktop_bus_server::serving::drop(int fd) {
     if (found == members.end()) return;
     const uint32_t id = found->second.id;
     const bool wasMember = found->second.hasSaidHello;
+    unfinishedBytes -= found->second.heldBytes;
+    for (const outgoing_bytes& unsent : found->second.unsent) {
+        if (unsent.passed >= 0) ::close(unsent.passed);
+    }
     ::close(fd);
     members.erase(found);
     if (!wasMember) return;

@@ -7,7 +7,11 @@
 // Security: the socket lives in a folder only its owner can enter (made 0700 when missing; one
 // owned by another user or open to others is refused) and only peers of our own user are
 // accepted. A malformed frame or a frame a member may not send drops that member, with one line
-// of debug output; a member that goes away takes its windows with it.
+// of debug output; a member that goes away takes its windows with it. The server never waits on
+// one member: what a member does not read waits for it up to a bound, and a member past that
+// bound, or holding the most of more unfinished frame bytes than all may hold together
+// (kMaxBusUnfinishedBytes), is dropped with one debug line. A member holds at most
+// kMaxWindowsPerProcess windows.
 #pragma once
 
 #include <memory>

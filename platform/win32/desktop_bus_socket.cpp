@@ -87,26 +87,38 @@ bool writeAll(int socket, std::string_view bytes) {
     return true;
 }
 
-bool writeWithSocket(int socket, std::string_view bytes, int passed) {
-    if (bytes.empty()) return false;
+namespace {
+
+// One sendmsg with passed (or -1) beside the first byte, EINTR retried.
+ssize_t sendOnce(int socket, std::string_view bytes, int passed, int flags) {
     iovec part{const_cast<char*>(bytes.data()), bytes.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &passed, sizeof(int));
+    if (passed >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &passed, sizeof(int));
+    }
     ssize_t written;
     do {
-        written = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        written = ::sendmsg(socket, &message, flags | MSG_NOSIGNAL);
     } while (written < 0 && errno == EINTR);
-    if (written <= 0) return false;
-    return writeAll(socket, bytes.substr(static_cast<std::size_t>(written)));
+    return written;
+}
+
+}  // namespace
+
+ssize_t sendSome(int socket, std::string_view bytes, int passed) {
+    if (bytes.empty()) return 0;
+    const ssize_t written = sendOnce(socket, bytes, passed, MSG_DONTWAIT);
+    if (written >= 0) return written;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
 
 ssize_t readWithSockets(int socket, char* buffer, std::size_t size, std::deque<int>& passed) {

@@ -26,8 +26,10 @@ int connectBusSocket(const std::string& path, std::string& reason);
 // Writes every byte (retrying short writes); false when the peer has gone. Never raises SIGPIPE.
 bool writeAll(int socket, std::string_view bytes);
 
-// As writeAll, with passed (a socket of ours) travelling beside the first byte.
-bool writeWithSocket(int socket, std::string_view bytes, int passed);
+// Writes what the socket takes now without waiting, with passed (a socket of ours, or -1)
+// beside the first byte: the bytes written, 0 when it takes none now, -1 when the peer has gone.
+// Never raises SIGPIPE.
+ssize_t sendSome(int socket, std::string_view bytes, int passed);
 
 // One read of up to size bytes; sockets passed beside them are appended to passed (close-on-exec).
 // Returns what read returns: 0 at the end, -1 on error (EINTR is retried).

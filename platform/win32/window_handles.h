@@ -15,6 +15,9 @@ using window_handle = uint32_t;
 
 inline constexpr uint32_t kFirstWindowSlot = 1;
 inline constexpr uint32_t kLastWindowSlot = 0xFFFE;
+// The windows one process may hold, so that one greedy process cannot take every handle of the
+// desktop from the others; far above the few dozen a host with all its components makes.
+inline constexpr uint32_t kMaxWindowsPerProcess = 4096;
 
 inline uint16_t handleSlot(window_handle handle) { return static_cast<uint16_t>(handle & 0xFFFF); }
 inline uint16_t handleGeneration(window_handle handle) {

@@ -129,9 +129,28 @@ LRESULT deliverSend(window_handle handle, UINT message, WPARAM wParam, LPARAM lP
     return record != nullptr ? callProcedure(record, message, wParam, lParam) : 0;
 }
 
+// Queues a posted message; false, with ERROR_NOT_ENOUGH_QUOTA, when the queue is full.
+bool queuePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& queue = state().queue;
+    if (queue.size() >= kMaxPostedMessages) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return false;
+    }
+    queue.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+    return true;
+}
+
 void deliverPost(window_handle handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window_record* record = findLocal(toHwnd(handle))) {
-        state().queue.push_back(MSG{toHwnd(record->handle), message, wParam, lParam, 0, {0, 0}});
+    window_record* record = findLocal(toHwnd(handle));
+    // The sender counts what waits on its side; a post past a full queue here is lost, as one
+    // that the sender was refused would be.
+    if (record != nullptr && !queuePost(toHwnd(record->handle), message, wParam, lParam)) {
+        static bool hasSaid = false;
+        if (!std::exchange(hasSaid, true)) {
+            OutputDebugStringA(
+                "PostMessageA: the message queue is full; posts from other "
+                "processes past it are dropped");
+        }
     }
 }
 
@@ -239,19 +258,20 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         return nullptr;
     }
     std::optional<window_handle> handle;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     if (desktop_bus_member* member = bus()) {
         handle = member->createWindow(parent != HWND_MESSAGE, className,
                                       windowName != nullptr ? windowName : "");
+    } else if (windowState.windows.size() >= kMaxWindowsPerProcess) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     } else {
         // Slots of windows the bus gave out before it went stay taken.
         do {
             handle = windowState.handles.allocate();
         } while (handle && windowState.windows.count(handleSlot(*handle)) != 0);
     }
-    if (!handle) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    // The last error says why: set above, or by the bus.
+    if (!handle) return nullptr;
     auto record = std::make_unique<window_record>();
     record->handle = *handle;
     record->windowClass = found->second.get();
@@ -396,10 +416,10 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND target = nullptr;
     if (window == HWND_BROADCAST) {
+        // As on Windows, a broadcast reaches the windows whose queues have room.
         for (const auto& [slot, record] : state().windows) {
             if (record->isMessageOnly || record->isDestroying) continue;
-            state().queue.push_back(
-                MSG{toHwnd(record->handle), message, wParam, lParam, 0, {0, 0}});
+            queuePost(toHwnd(record->handle), message, wParam, lParam);
         }
         if (desktop_bus_member* member = bus()) {
             member->synchronize();
@@ -417,14 +437,15 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             desktop_bus_member* member = bus();
             const auto remote =
                 member != nullptr ? member->findWindow(handleValue(window)) : std::nullopt;
-            if (remote && member->post(*remote, message, wParam, lParam)) return 1;
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
+            if (!remote) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return 0;
+            }
+            return member->post(*remote, message, wParam, lParam) ? 1 : 0;
         }
         target = toHwnd(record->handle);
     }
-    state().queue.push_back(MSG{target, message, wParam, lParam, 0, {0, 0}});
-    return 1;
+    return queuePost(target, message, wParam, lParam) ? 1 : 0;
 }
 
 void PostQuitMessage(int exitCode) {

@@ -15,6 +15,7 @@
 // 16-bit words. Higher bits tell a live handle from a stale one with the same low bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -61,6 +62,13 @@ inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+inline constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
+inline constexpr DWORD ERROR_TIMEOUT = 1460;
+
+// The posted messages a message queue holds, as on Windows (USERPostMessageLimit): past it
+// PostMessageA fails with ERROR_NOT_ENOUGH_QUOTA, so a receiver that never reads cannot make its
+// senders hold more and more.
+inline constexpr std::size_t kMaxPostedMessages = 10000;
 
 struct WNDCLASSA {
     UINT style;
@@ -125,7 +133,8 @@ BOOL UnregisterClassA(const char* className, HINSTANCE instance);
 // Creates a window of a registered class: top-level for a null parent, message-only for
 // HWND_MESSAGE. WM_CREATE is sent before it returns, with a CREATESTRUCTA whose lpCreateParams is
 // param; a WM_CREATE answer of -1 destroys the window again and gives null. Null and a last error
-// for an unknown class, or when the desktop has no free handle.
+// for an unknown class, when the desktop has no free handle (ERROR_NOT_ENOUGH_MEMORY), or when
+// this process already holds kMaxWindowsPerProcess windows (ERROR_NOT_ENOUGH_QUOTA).
 HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                      int x, int y, int width, int height, HWND parent, void* menu,
                      HINSTANCE instance, void* param);
@@ -146,10 +155,14 @@ LONG_PTR SetWindowLongPtrA(HWND window, int offset, LONG_PTR value);
 // Calls the window's procedure and returns its answer: directly for a window of this process, over
 // the desktop bus for another's (the caller handles sends that arrive while it waits, and queues
 // posts). HWND_BROADCAST sends to every top-level window in turn and returns 1. A handle that names
-// no window, or whose process goes away before answering, gives 0 and never a hang.
+// no window, or whose process goes away before answering, gives 0 and never a hang; so does a
+// process that does not answer within the bus's send limit (desktop_bus_member.h), as a send to
+// a hung window times out on Windows.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message for the window's thread; a null window posts a thread message. FALSE when the
-// handle names no window. Across processes only integer parameters are carried.
+// handle names no window, and FALSE with ERROR_NOT_ENOUGH_QUOTA when the window's queue already
+// holds kMaxPostedMessages (for a window of another process: when that many wait here for it to
+// read them). Across processes only integer parameters are carried.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Asks the message loop of this thread to end: GetMessage returns 0 for it.
 void PostQuitMessage(int exitCode);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/drivers/driver_window.h"
 #include "platform/facility/facility.h"
 #include "platform/vek/vek_server.h"
+#include "platform/win32/debug_output.h"
 #include "platform/win32/desktop_bus_member.h"
 #include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/window_messages.h"
@@ -146,6 +148,50 @@ TEST_F(OrvoClient, AServerThatDiesDuringARequestLeavesTheClientFree) {
     EXPECT_TRUE(client.connect(kLinkModeWindow));
 }
 
+TEST_F(OrvoClient, WatchEndsWithTheReasonWhenTheServerProcessIsKilled) {
+    child_process serving({ORVO_DYING_SERVER, configFolder()});
+    ASSERT_TRUE(pumpUntil([&] { return serving.output() == "ready\n"; })) << serving.output();
+    child_process watcher({ORVO_CLIENT_PROGRAM, "watch", "50", "1", "1"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return watcher.output().find("slot 50 1 \n") != std::string::npos;
+    })) << watcher.output();
+    ASSERT_EQ(::kill(serving.pid(), SIGKILL), 0);
+    ASSERT_TRUE(pumpUntil([&] { return watcher.exitStatus().has_value(); })) << watcher.output();
+    EXPECT_EQ(watcher.exitStatus(), 1);
+    EXPECT_NE(watcher.output().find("orvo-client: the comms server went away\n"), std::string::npos)
+        << watcher.output();
+}
+
+TEST_F(OrvoClient, AStoppedWatcherHoldsTheServerUpOnlyForTheSendLimitOnce) {
+    server = std::make_unique<vek_server>(*devices);
+    child_process watcher({ORVO_CLIENT_PROGRAM, "watch", "50", "1", "1"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return watcher.output().find("slot 50 1 \n") != std::string::npos;
+    })) << watcher.output();
+    debug_capture capture;
+    setDesktopBusSendTimeout(200);
+    ASSERT_EQ(::kill(watcher.pid(), SIGSTOP), 0);
+    // Each change is a revertive sent to the watcher: the first waits out the limit, the rest
+    // are dropped at once.
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(devices->writeSlot(kInfo, 1, std::to_string(i)));
+    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                            [](const std::string& line) {
+                                return line.find("did not answer within 200 ms") !=
+                                       std::string::npos;
+                            }),
+              1);
+    ASSERT_EQ(::kill(watcher.pid(), SIGCONT), 0);
+    setDesktopBusSendTimeout(kDesktopBusSendTimeoutMs);
+    // It is served again once it runs.
+    ASSERT_TRUE(pumpUntil([&] {
+        devices->writeSlot(kInfo, 1, "again");
+        return watcher.output().find("slot 50 1 again\n") != std::string::npos;
+    })) << watcher.output();
+    ::kill(watcher.pid(), SIGTERM);
+    ASSERT_TRUE(pumpUntil([&] { return watcher.exitStatus().has_value(); }));
+    EXPECT_EQ(watcher.exitStatus(), 0);
+}
+
 // The panel host with --desktop serves the bus and its comms server to other processes, and
 // handles their messages on its thread while it serves its page.
 TEST(OrvoClientAndHost, ReachesTheCommsServerOfAPanelHostThatServesTheDesktop) {
@@ -171,6 +217,32 @@ TEST(OrvoClientAndHost, ReachesTheCommsServerOfAPanelHostThatServesTheDesktop) {
     ::kill(host.pid(), SIGTERM);
     ASSERT_TRUE(pumpUntil([&] { return host.exitStatus().has_value(); }));
     EXPECT_EQ(host.exitStatus(), 0) << host.output();
+}
+
+TEST(OrvoClientAndHost, WatchEndsWithTheReasonWhenTheHostServingTheDesktopIsKilled) {
+    leaveDesktopBus();
+    const test_folder folder;
+    folder.write("config/demo/config/system/instances.xml",
+                 "<instances><instance id='info' type='infodriver' device='50' "
+                 "offset='0'/></instances>");
+    folder.write("config/demo/config/system/dev_050.ini", "[Database]\n");
+    folder.write("panels/main.orvo_ui", "<panel><control id='x' class='label'/></panel>");
+    const scoped_env desktop("ORVO_DESKTOP", (folder.path() / "desktop").string());
+    child_process host({ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(),
+                        "--panels", (folder.path() / "panels").string(), "--panel", "main",
+                        "--no-input", "--desktop"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return host.output().find("orvo-host: open ") != std::string::npos;
+    })) << host.output();
+    child_process watcher({ORVO_CLIENT_PROGRAM, "watch", "50", "1", "1"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return watcher.output().find("slot 50 1 \n") != std::string::npos;
+    })) << watcher.output();
+    ASSERT_EQ(::kill(host.pid(), SIGKILL), 0);
+    ASSERT_TRUE(pumpUntil([&] { return watcher.exitStatus().has_value(); })) << watcher.output();
+    EXPECT_EQ(watcher.exitStatus(), 1);
+    EXPECT_NE(watcher.output().find("orvo-client: the comms server went away\n"), std::string::npos)
+        << watcher.output();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <linux/sockios.h>  // for SIOCOUTQ
 #include <poll.h>
 #include <signal.h>
 #include <sys/fsuid.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,6 +24,7 @@
 #include "platform/win32/desktop_bus_member.h"
 #include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/tests/desktop_bus_test_messages.h"
+#include "platform/win32/window_handles.h"
 #include "platform/win32/window_messages.h"
 #include "testing/child_process.h"
 #include "testing/pump_messages.h"
@@ -73,6 +76,62 @@ LRESULT ownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND asHandle(uintptr_t value) { return reinterpret_cast<HWND>(value); }
 uintptr_t low16(HWND window) { return reinterpret_cast<uintptr_t>(window) & 0xFFFF; }
+
+// A connection to the server that speaks the frames itself, as a hostile or broken member would.
+class raw_member final {
+public:
+    explicit raw_member(const std::string& socket)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        isConnected =
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~raw_member() { ::close(m_fd); }
+    raw_member(const raw_member&) = delete;
+    raw_member& operator=(const raw_member&) = delete;
+
+    // False once the server has closed its end.
+    bool write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (written <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+    bool write(const bus_frame& frame) { return write(encodeBusFrame(frame)); }
+    // Waits until the server has read every byte written (a guard of ten seconds).
+    bool isAllRead() {
+        for (int i = 0; i < 10000; ++i) {
+            int unread = 0;
+            if (::ioctl(m_fd, SIOCOUTQ, &unread) != 0 || unread == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    // Whether the server has closed its end, reading off what it sent.
+    bool isClosedByServer() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got == 0) return true;
+            if (got < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+        }
+    }
+
+    bool isConnected = false;
+
+private:
+    int m_fd;
+};
+
+std::size_t countLines(const debug_capture& capture, const std::string& start) {
+    return static_cast<std::size_t>(
+        std::count_if(capture.lines().begin(), capture.lines().end(),
+                      [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+}
 
 // A peer process with its window on the desktop.
 struct peer {
@@ -387,6 +446,169 @@ TEST(BusFrameDecoder, FramesSurviveAnySplitAndBadLengthsAreMalformed) {
         broken.append(encodeBusFrame(sent));
         EXPECT_EQ(broken.next(got), bus_frame_decoder::result::malformed);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopBus, StoppedPeerAnswersZeroWithinTheLimitOnceAndGetsNothingMoreUntilItRuns) {
+    debug_capture capture;
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+    setDesktopBusSendTimeout(200);
+    ASSERT_EQ(::kill(other.process.pid(), SIGSTOP), 0);
+
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 1, 2), 0);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    // Blocks far beyond what a socket holds: answered 0 at once, and none kept for later.
+    std::string block(kMaxBusDataLength, 'h');
+    COPYDATASTRUCT copy{1, static_cast<DWORD>(block.size()), block.data()};
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(
+            SendMessageA(other.window, WM_COPYDATA, low16(m_own), reinterpret_cast<LPARAM>(&copy)),
+            0);
+    }
+    EXPECT_EQ(countLines(capture, "desktop bus: member "), 1u);
+    EXPECT_NE(std::find(capture.lines().begin(), capture.lines().end(),
+                        "desktop bus: member 2 did not answer within 200 ms; sends to it answer 0 "
+                        "until it writes again"),
+              capture.lines().end());
+
+    ASSERT_EQ(::kill(other.process.pid(), SIGCONT), 0);
+    // Its late answer to the first send shows it runs again.
+    EXPECT_TRUE(pumpUntil([&] { return SendMessageA(other.window, kPeerAdd, 2, 3) == 5; }));
+    EXPECT_EQ(ownLog().blockCount, 0);  // it would have echoed every block it got
+    setDesktopBusSendTimeout(kDesktopBusSendTimeoutMs);
+}
+
+TEST_F(DesktopBus, ServerDropsAMemberThatReadsNothingAndServesTheOthers) {
+    debug_capture capture;
+    ASSERT_TRUE(m_server.start(m_socket));
+    // A window whose description is as long as a frame allows, so each answer is large.
+    const std::string longName(kMaxBusNameLength, 'n');
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ownProcedure;
+    windowClass.lpszClassName = longName.c_str();
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND named = CreateWindowExA(0, longName.c_str(), longName.c_str(), 0, 0, 0, 0, 0, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(named, nullptr);
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+
+    raw_member greedy(m_socket);
+    ASSERT_TRUE(greedy.isConnected);
+    bus_frame frame;
+    frame.type = bus_frame_type::hello;
+    ASSERT_TRUE(greedy.write(frame));
+    // Questions whose answers it never reads: far more answers than any bound would keep.
+    frame.type = bus_frame_type::lookupWindow;
+    frame.flags = bus_frame::kHasTitle;
+    frame.text = longName;
+    frame.title = longName;
+    int asked = 0;
+    while (asked < 40000 && greedy.write(frame)) ++asked;
+    EXPECT_TRUE(greedy.isAllRead());
+    EXPECT_TRUE(greedy.isClosedByServer());
+
+    // The others are served all the while, and new members still join.
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 2, 3), 5);
+    EXPECT_EQ(FindWindowA("busPeer", "peer"), other.window);
+    peer later("laterPeer");
+    EXPECT_EQ(SendMessageA(later.window, kPeerAdd, 2, 2), 4);
+    m_server.stop();
+    EXPECT_EQ(countLines(capture, "desktop bus: dropped member 3: it reads nothing of the "), 1u);
+    DestroyWindow(named);
+    UnregisterClassA(longName.c_str(), nullptr);
+}
+
+TEST_F(DesktopBus, AProcessPastItsWindowQuotaFailsAndAnotherStillCreatesWindows) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    std::vector<HWND> greedy;
+    for (uint32_t i = 1; i < kMaxWindowsPerProcess; ++i) {
+        greedy.push_back(CreateWindowExA(0, kOwnClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                         nullptr, nullptr));
+        ASSERT_NE(greedy.back(), nullptr) << i;
+    }
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(
+        CreateWindowExA(0, kOwnClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+
+    peer other("busPeer");  // it creates its window on start
+    ASSERT_NE(other.window, nullptr);
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 2, 3), 5);
+    for (HWND window : greedy) DestroyWindow(window);
+}
+
+TEST_F(DesktopBus, PostsToAPeerThatReadsNothingFailPastTheQuotaAndOthersStillTakeThem) {
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer hung("busPeer");
+    ASSERT_NE(hung.window, nullptr);
+    peer other("laterPeer");
+    ASSERT_NE(other.window, nullptr);
+    EXPECT_TRUE(PostMessageA(hung.window, kPeerHang, 0, 0));
+
+    std::size_t accepted = 0;
+    SetLastError(ERROR_SUCCESS);
+    while (accepted < 20 * kMaxPostedMessages && PostMessageA(hung.window, kPeerAdd, 1, 0)) {
+        ++accepted;
+    }
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    // The quota waits here; the socket holds some more besides.
+    EXPECT_GE(accepted, kMaxPostedMessages);
+    EXPECT_LT(accepted, 2 * kMaxPostedMessages);
+
+    EXPECT_TRUE(PostMessageA(other.window, kPeerPostBack, reinterpret_cast<WPARAM>(m_own), 9));
+    EXPECT_TRUE(pumpUntil([] { return !ownLog().posted.empty(); }));
+    EXPECT_EQ(ownLog().posted, std::vector<WPARAM>{9});
+}
+
+TEST_F(DesktopBus, UnfinishedFramesPastTheTotalDropTheBiggestNewestHolder) {
+    debug_capture capture;
+    ASSERT_TRUE(m_server.start(m_socket));
+    join();
+    peer other("busPeer");
+    ASSERT_NE(other.window, nullptr);
+
+    // Each starts the largest frame there is and stops short of its end; nine of them hold more
+    // than the total.
+    const std::size_t held = kMaxBusDataLength - 4096;
+    bus_frame large;
+    large.type = bus_frame_type::send;
+    large.text.assign(kMaxBusNameLength, 't');
+    large.title.assign(kMaxBusNameLength, 't');
+    large.data.assign(kMaxBusDataLength, 'd');
+    const std::string start = encodeBusFrame(large).substr(0, held);
+    ASSERT_LE(8 * held, kMaxBusUnfinishedBytes);
+    ASSERT_GT(9 * held, kMaxBusUnfinishedBytes);
+    std::vector<std::unique_ptr<raw_member>> holders;
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        holders.push_back(std::make_unique<raw_member>(m_socket));
+        ASSERT_TRUE(holders.back()->isConnected);
+        ASSERT_TRUE(holders.back()->write(start));
+        ASSERT_TRUE(holders.back()->isAllRead());
+    }
+    // The ninth pushed the total over while it held least: the newest of those that held most
+    // goes, and the rest fit.
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(holders[i]->isClosedByServer(), i == 7);
+    }
+    EXPECT_EQ(countLines(capture, "desktop bus: dropped member 0: its unfinished frames hold " +
+                                      std::to_string(held) + " bytes"),
+              1u);
+    EXPECT_EQ(SendMessageA(other.window, kPeerAdd, 2, 3), 5);
+    peer later("laterPeer");
+    EXPECT_EQ(SendMessageA(later.window, kPeerAdd, 2, 2), 4);
 }
 
 }  // namespace

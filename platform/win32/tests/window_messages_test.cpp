@@ -267,6 +267,33 @@ TEST_F(WindowMessages, PostsToADestroyedWindowAreDropped) {
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST_F(WindowMessages, AProcessHoldsAtMostItsQuotaOfWindows) {
+    for (uint32_t i = 0; i < kMaxWindowsPerProcess; ++i) {
+        ASSERT_NE(create(HWND_MESSAGE), nullptr) << i;
+    }
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(create(HWND_MESSAGE), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    // One destroyed makes room for one more.
+    DestroyWindow(m_windows.front());
+    EXPECT_NE(create(HWND_MESSAGE), nullptr);
+}
+
+TEST_F(WindowMessages, TheQueueHoldsAtMostItsQuotaOfPosts) {
+    HWND window = create(HWND_MESSAGE);
+    for (std::size_t i = 0; i < kMaxPostedMessages; ++i) {
+        ASSERT_TRUE(PostMessageA(window, kPing, i, 0)) << i;
+    }
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(PostMessageA(window, kPing, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_QUOTA);
+    EXPECT_FALSE(PostMessageA(nullptr, kPing, 0, 0));  // a thread message shares the queue
+    MSG message{};
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_TRUE(PostMessageA(window, kPing, 1, 0));
+}
+
 TEST(MessageBox, WritesCaptionAndTextToTheDebugOutputAndAnswersOk) {
     debug_capture capture;
     EXPECT_EQ(MessageBoxA(nullptr, "Cannot create qdClientMessageWindow: 8", "Very Serious Error!",
