@@ -7,6 +7,7 @@
 #include "platform/host/panel.h"
 #include "platform/host/panel_file.h"
 #include "platform/host/panel_host.h"
+#include "platform/host/panel_root.h"
 #include "platform/host/work_queue.h"
 #include "platform/web/json_writer.h"
 #include "platform/win32/debug_output.h"
@@ -369,12 +370,11 @@ std::string web_front_end::hello() const {
 std::string web_front_end::gallery() const {
     std::vector<std::string> names;
     std::error_code failure;
+    const panel_root root(m_panelRoot);
     for (const auto& entry : std::filesystem::directory_iterator(m_panelRoot, failure)) {
-        std::error_code ignored;
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ignored) && name.ends_with(kPanelExtension)) {
-            names.push_back(name);
-        }
+        // Only what the host would show: a link out of the root is no panel file of it.
+        if (name.ends_with(kPanelExtension) && root.exists(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     std::string shown;
@@ -385,7 +385,7 @@ std::string web_front_end::gallery() const {
     out.beginObject().key("t").value("gallery").key("main").value(shown);
     out.key("panels").beginArray();
     for (const std::string& name : names) {
-        const panel_file file = panel_file::read(m_panelRoot / name);
+        const panel_file file = panel_file::read(*root.resolve(name));
         out.beginObject().key("file").value(name).key("ok").value(file.ok());
         out.key("description").value(file.ok() ? file.description() : file.error());
         out.endObject();

@@ -16,6 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "platform/host/panel_root.h"
 #include "platform/web/page_files.h"
 #include "platform/web/web_message.h"
 #include "platform/web/web_request.h"
@@ -370,12 +371,13 @@ private:
     }
 
     void answerPixmap(const std::string& name, bool keepAlive) {
-        const std::filesystem::path path = m_server.config.panelRoot / name;
+        const std::optional<std::filesystem::path> path =
+            panel_root(m_server.config.panelRoot).resolve(name);
         std::error_code ignored;
         std::string body;
-        if (!std::filesystem::is_regular_file(path, ignored) ||
-            std::filesystem::file_size(path, ignored) > page_files::kMaxFileBytes ||
-            readWholeFile(path.string(), body) != whole_file_read::read) {
+        if (!path || !std::filesystem::is_regular_file(*path, ignored) ||
+            std::filesystem::file_size(*path, ignored) > page_files::kMaxFileBytes ||
+            readWholeFile(path->string(), body) != whole_file_read::read) {
             answer(http::status::not_found, "text/plain; charset=utf-8", "Not Found\n", keepAlive);
             return;
         }

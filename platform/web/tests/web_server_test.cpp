@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,17 @@ TEST_F(WebServer, ServesThePageWithThisRunsTokenAndItsOwnFiles) {
     EXPECT_NE(get("/static/app.js").find("\r\n\r\n'use strict';"), std::string::npos);
     EXPECT_NE(get("/theme.css").find("\r\n\r\n.ctl {}"), std::string::npos);
     EXPECT_NE(get("/pixmap/images/lock.png").find("\r\n\r\nPNG"), std::string::npos);
+}
+
+TEST_F(WebServer, ServesAnImageOnlyWhenItReallyLiesBelowThePanelRoot) {
+    const std::filesystem::path panels = folder.path() / "panels";
+    std::filesystem::create_symlink(folder.path() / "secret.png", panels / "images/out.png");
+    std::filesystem::create_directory_symlink(folder.path(), panels / "images/all");
+    std::filesystem::create_symlink("lock.png", panels / "images/alias.png");
+    start();
+    EXPECT_EQ(statusLine(get("/pixmap/images/out.png")), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(statusLine(get("/pixmap/images/all/secret.png")), "HTTP/1.1 404 Not Found");
+    EXPECT_NE(get("/pixmap/images/alias.png").find("\r\n\r\nPNG"), std::string::npos);
 }
 
 TEST_F(WebServer, AFacilitysStylesheetTakesThePlaceOfTheTheme) {
