@@ -145,7 +145,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
     while (!ended) {
         pumpWindowMessages(host);
         host.runDueTimers();
-        page.publish();
+        page.serve();
         if (lines.run(1) > 0) continue;
         int64_t sleepMs = kIdleMs;
         if (const std::optional<int64_t> due = host.nextTimerDue()) {

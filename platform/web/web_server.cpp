@@ -180,10 +180,13 @@ public:
         return true;
     }
 
+    // Server thread.
     void close() {
         beast::error_code ignored;
         beast::get_lowest_layer(m_socket).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(m_socket).close();
+        // No read is pending to fail and report it, so it is reported here.
+        if (const std::shared_ptr<socket_session> self = std::move(m_paused)) closed();
     }
 
 private:
@@ -218,15 +221,33 @@ private:
             closed();
             return;
         }
+        bool more = true;
         if (!m_socket.got_text()) {
             debugLine("web_server: " + m_peer + " sent a binary message; ignored");
         } else if (m_server.on.message) {
-            m_server.on.message(m_id, beast::buffers_to_string(m_buffer.data()));
+            more = m_server.on.message(m_id, beast::buffers_to_string(m_buffer.data()));
         }
         m_buffer.consume(m_buffer.size());
-        read();
+        // Left unread, what the page sends next waits in its socket until the host catches up.
+        if (more) {
+            read();
+        } else {
+            // With no read pending, nothing else keeps the session.
+            m_paused = shared_from_this();
+        }
     }
 
+public:
+    // Any thread.
+    void resume() {
+        net::post(m_socket.get_executor(), [self = shared_from_this()] {
+            if (!self->m_paused) return;
+            self->m_paused.reset();
+            self->read();
+        });
+    }
+
+private:
     void writeNext() {
         bool drained = false;
         {
@@ -285,6 +306,8 @@ private:
     bool m_stale = false;
     bool m_closed = false;
     std::shared_ptr<const std::string> m_inFlight;
+    // Server thread only: set while reading waits for resume, and keeps the session till then.
+    std::shared_ptr<socket_session> m_paused;
 };
 
 class http_session final : public std::enable_shared_from_this<http_session> {
@@ -526,6 +549,16 @@ void web_server::stop() {
     if (s.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) s.io.stop();
     s.thread.join();
     s.on = handlers{};
+}
+
+void web_server::resume(uint64_t client) {
+    std::shared_ptr<socket_session> session;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->clientsMutex);
+        const auto found = m_state->clients.find(client);
+        if (found != m_state->clients.end()) session = found->second.lock();
+    }
+    if (session) session->resume();
 }
 
 uint16_t web_server::port() const { return m_state->port; }

@@ -22,8 +22,9 @@ public:
     struct handlers {
         // A page's WebSocket is open (it passed the token and origin checks).
         std::function<void(uint64_t client)> opened;
-        // A text frame from it, at most kMaxWebMessageBytes long; not parsed yet.
-        std::function<void(uint64_t client, std::string text)> message;
+        // A text frame from it, at most kMaxWebMessageBytes long; not parsed yet. Returns false
+        // to stop reading from client until resume(client).
+        std::function<bool(uint64_t client, std::string text)> message;
         // It closed, or failed; client names nothing from now on.
         std::function<void(uint64_t client)> closed;
         // The outbox that overflowed has been written out: the page wants the whole picture.
@@ -65,6 +66,9 @@ public:
     // Queues text for client; any thread, never waits on a socket. False when the client is
     // gone, or its outbox is being drained after an overflow (the text is dropped).
     bool send(uint64_t client, std::shared_ptr<const std::string> text);
+    // Reads from client again after its message handler said stop; any thread, never waits.
+    // Nothing for a client gone or not stopped.
+    void resume(uint64_t client);
 
     // The server's insides, defined with it; named here only so its sessions can reach it.
     struct state;

@@ -165,6 +165,7 @@ TEST_F(WebServer, APageThatStopsReadingLosesWhatWaitsAndIsToldWhenItHasCaughtUp)
         const std::lock_guard<std::mutex> lock(mutex);
         client = id;
         events.push_back("message " + text);
+        return true;
     };
     on.drained = [&](uint64_t) {
         const std::lock_guard<std::mutex> lock(mutex);
