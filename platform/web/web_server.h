@@ -10,6 +10,7 @@
 // caller's thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,11 +41,20 @@ public:
         std::filesystem::path stylesheet;
         // Where /pixmap/ images are found.
         std::filesystem::path panelRoot;
+        // How long a connection has for a whole request line and headers, each request of a
+        // kept-alive connection again; one slower is closed.
+        std::chrono::milliseconds requestTimeout{5000};
     };
 
     static constexpr size_t kOutboxBytes = 4 << 20;
-    // Open connections at most; more are closed at once.
+    // Open connections at most. A connection still waiting for its request's headers holds its
+    // place only until another needs it: a new connection beyond kMaxConnections, or beyond
+    // kMaxWaitingPerPeer waiting from the same address, closes the one that has waited longest
+    // (of that address). So slow requests cannot keep a page out, and only the open WebSockets,
+    // which carried the token, and answers being written hold a place for good; a new
+    // connection is closed at once only when all places are held so.
     static constexpr size_t kMaxConnections = 64;
+    static constexpr size_t kMaxWaitingPerPeer = 8;
 
     web_server(settings config, handlers on);
     // Stops the server (see stop).

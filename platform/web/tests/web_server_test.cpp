@@ -1,5 +1,7 @@
 #include "platform/web/web_server.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -28,10 +30,12 @@ protected:
         folder.write("secret.png", "outside");
     }
 
-    web_server& start(web_server::handlers on = {}) {
+    web_server& start(web_server::handlers on = {},
+                      std::chrono::milliseconds requestTimeout = std::chrono::seconds(5)) {
         web_server::settings settings;
         settings.pageFolder = folder.path() / "page";
         settings.panelRoot = folder.path() / "panels";
+        settings.requestTimeout = requestTimeout;
         server = std::make_unique<web_server>(settings, std::move(on));
         std::string error;
         EXPECT_TRUE(server->start(error)) << error;
@@ -154,6 +158,66 @@ TEST_F(WebServer, OpensAWebSocketOnlyWithTheTokenFromItsOwnOrigin) {
     EXPECT_EQ(upgrade("/ws?token=" + server->token(), ""), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(upgrade("/ws?token=" + server->token(), own), "HTTP/1.1 101 Switching Protocols");
+}
+
+TEST_F(WebServer, SlowRequestsCannotKeepANewPageOut) {
+    std::mutex mutex;
+    std::vector<uint64_t> clients;
+    web_server::handlers on;
+    on.opened = [&](uint64_t id) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        clients.push_back(id);
+    };
+    start(std::move(on), std::chrono::milliseconds(300));
+    // Pages with the token hold their places, more of them than may wait from one address.
+    std::vector<std::unique_ptr<web_test_client>> pages;
+    for (size_t i = 0; i < web_server::kMaxWaitingPerPeer + 2; ++i) {
+        pages.push_back(std::make_unique<web_test_client>(server->port(), server->token()));
+    }
+    // More connections than there are places, each a request that never ends its headers.
+    namespace net = boost::asio;
+    net::io_context io;
+    std::vector<net::ip::tcp::socket> slow;
+    for (size_t i = 0; i < web_server::kMaxConnections + 6; ++i) {
+        slow.emplace_back(io).connect({net::ip::make_address("127.0.0.1"), server->port()});
+        net::write(slow.back(), net::buffer("GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Slow: 1"));
+    }
+    EXPECT_EQ(statusLine(get("/")), "HTTP/1.1 200 OK");
+    pages.push_back(std::make_unique<web_test_client>(server->port(), server->token()));
+    // Only the newest few of one address still wait.
+    const auto isOpen = [](net::ip::tcp::socket& socket) {
+        pollfd polled{socket.native_handle(), POLLIN, 0};
+        return poll(&polled, 1, 0) == 0;
+    };
+    size_t stillOpen = 0;
+    for (auto& socket : slow) stillOpen += isOpen(socket) ? 1 : 0;
+    EXPECT_LE(stillOpen, web_server::kMaxWaitingPerPeer);
+    // Every page's WebSocket is still there.
+    const auto allOpened = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return clients.size() == pages.size();
+    };
+    for (int i = 0; i < 2000 && !allOpened(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(clients.size(), pages.size());
+        for (const uint64_t client : clients) {
+            EXPECT_TRUE(server->send(client, std::make_shared<const std::string>("still here")));
+        }
+    }
+    for (auto& page : pages) EXPECT_EQ(page->read(), "still here");
+    // And those left waiting are closed once their time for the headers is up.
+    for (auto& socket : slow) {
+        const timeval twoSeconds{2, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &twoSeconds, sizeof twoSeconds);
+        char byte;
+        boost::system::error_code failure;
+        EXPECT_EQ(socket.read_some(net::buffer(&byte, 1), failure), 0u);
+        EXPECT_TRUE(failure == net::error::eof || failure == net::error::connection_reset)
+            << failure.message();
+    }
 }
 
 TEST_F(WebServer, APageThatStopsReadingLosesWhatWaitsAndIsToldWhenItHasCaughtUp) {
