@@ -48,10 +48,11 @@ async function launchBrowser() {
 }
 
 // Starts orvo-host serving its page on a free port; resolves once it prints its address.
+// listen may name the port of a host that has stopped, to start it again there.
 function startHost({ panel = 'routing.orvo_ui', panels = panelFolder(),
-  config = path.join(repo, 'demo', 'config'), args = [], env = {} } = {}) {
+  config = path.join(repo, 'demo', 'config'), listen = '127.0.0.1:0', args = [], env = {} } = {}) {
   const child = spawn(hostProgram(), ['--config', config, '--panels', panels, '--panel', panel,
-    '--listen', '127.0.0.1:0', ...args], {
+    '--listen', listen, ...args], {
     stdio: ['pipe', 'pipe', 'pipe'],
     env: { ...process.env, ...env },
   });
