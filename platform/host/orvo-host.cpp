@@ -149,7 +149,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
     while (!ended) {
         pumpWindowMessages(host);
         host.runDueTimers();
-        page.publish();
+        page.serve();
         afterRound();
         if (lines.run(1) > 0) continue;
         int64_t sleepMs = kIdleMs;

@@ -35,7 +35,15 @@ std::optional<std::filesystem::path> panel_root::resolve(std::string_view name) 
     forEachPart(name, [&](std::string_view part) {
         if (!part.empty() && part != ".") path /= std::string(part);
     });
-    return path;
+    // The name alone cannot tell: a link below the root may point anywhere.
+    std::error_code failure;
+    const std::filesystem::path realRoot = std::filesystem::weakly_canonical(m_folder, failure);
+    if (failure) return std::nullopt;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, failure);
+    if (failure) return std::nullopt;
+    const std::filesystem::path below = real.lexically_relative(realRoot);
+    if (below.empty() || *below.begin() == "..") return std::nullopt;
+    return real;
 }
 
 bool panel_root::exists(std::string_view name) const {

@@ -1,6 +1,8 @@
 // panel_root.h: the folder every panel file is read from. Names of panel files come from
-// components (PS, PP, NIA, NA), from the command line and from panel files themselves, so one
-// rule decides them here: a name is a relative path that stays below the root.
+// components (PS, PP, NIA, NA), from the command line and from panel files themselves, and the
+// page's server serves images from it, so one rule decides them here: a name is a relative path
+// that stays below the root, and what it names really lies below the root's real path once
+// symbolic links are followed.
 #pragma once
 
 #include <filesystem>
@@ -17,10 +19,11 @@ public:
 
     const std::filesystem::path& folder() const { return m_folder; }
 
-    // The path below the root that name names; nullopt for a name that would leave it (see
-    // staysBelowRoot). Nothing is read.
+    // The real path (symbolic links followed) of what name names below the root; nullopt for a
+    // name that would leave it (see staysBelowRoot) or whose real path is not below the root's
+    // real path. A name of nothing yet there resolves to where it would be.
     std::optional<std::filesystem::path> resolve(std::string_view name) const;
-    // True when name stays below the root and names a regular file there.
+    // True when name resolves and names a regular file there.
     bool exists(std::string_view name) const;
 
 private:

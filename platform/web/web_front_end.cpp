@@ -7,6 +7,7 @@
 #include "platform/host/panel.h"
 #include "platform/host/panel_file.h"
 #include "platform/host/panel_host.h"
+#include "platform/host/panel_root.h"
 #include "platform/host/work_queue.h"
 #include "platform/web/json_writer.h"
 #include "platform/win32/debug_output.h"
@@ -42,36 +43,54 @@ struct web_front_end::debug_buffer {
     debug_output_handler previous;
 };
 
+// What the pages sent, on its way from the server's thread to the host thread's next round.
+struct web_front_end::inbox {
+    enum class kind { opened, message, closed, drained };
+    struct event {
+        kind what;
+        std::string text;
+    };
+    struct page {
+        std::deque<event> events;
+        size_t messages = 0;
+        size_t bytes = 0;
+        // The server stopped reading this page until it is resumed.
+        bool paused = false;
+    };
+
+    mutable std::mutex mutex;
+    std::map<uint64_t, page> pages;
+    // A wake is in the host's queue already, to be taken by serve; one for a burst is enough.
+    bool wakeQueued = false;
+};
+
 web_server::handlers web_front_end::serverHandlers(work_queue& queue,
-                                                   std::shared_ptr<web_front_end*> self,
-                                                   std::shared_ptr<std::atomic<size_t>> queued) {
-    // Each handler hands its work to the host thread, where the front end may be gone by then.
-    const auto later = [&queue, self](auto work) {
-        queue.post([self, work = std::move(work)]() mutable {
-            if (*self != nullptr) work(**self);
-        });
+                                                   std::shared_ptr<inbox> pages) {
+    // Files the event and wakes the host thread; false when the page's inbox is full.
+    const auto file = [&queue, pages](uint64_t client, inbox::kind what, std::string text) {
+        bool wake = false;
+        bool full = false;
+        {
+            const std::lock_guard<std::mutex> lock(pages->mutex);
+            inbox::page& page = pages->pages[client];
+            if (what == inbox::kind::message) {
+                ++page.messages;
+                page.bytes += text.size();
+                full = page.messages >= kMaxWaitingMessages || page.bytes >= kMaxWaitingBytes;
+                page.paused = full;
+            }
+            page.events.push_back({what, std::move(text)});
+            wake = !std::exchange(pages->wakeQueued, true);
+        }
+        if (wake) queue.post([] {});
+        return !full;
     };
     web_server::handlers on;
-    on.opened = [later](uint64_t client) {
-        later([client](web_front_end& front) { front.welcome(client); });
-    };
-    on.closed = [later](uint64_t client) {
-        later([client](web_front_end& front) { front.farewell(client); });
-    };
-    on.drained = [later](uint64_t client) {
-        later([client](web_front_end& front) { front.resync(client); });
-    };
-    on.message = [later, queued](uint64_t client, std::string text) {
-        if (queued->fetch_add(1) >= kMaxQueuedMessages) {
-            --*queued;
-            debugLine("web_front_end: the host is behind; a message of page " +
-                      std::to_string(client) + " was dropped");
-            return;
-        }
-        later([client, text = std::move(text), queued](web_front_end& front) {
-            --*queued;
-            front.perform(client, text);
-        });
+    on.opened = [file](uint64_t client) { file(client, inbox::kind::opened, {}); };
+    on.closed = [file](uint64_t client) { file(client, inbox::kind::closed, {}); };
+    on.drained = [file](uint64_t client) { file(client, inbox::kind::drained, {}); };
+    on.message = [file](uint64_t client, std::string text) {
+        return file(client, inbox::kind::message, std::move(text));
     };
     return on;
 }
@@ -82,14 +101,12 @@ web_front_end::web_front_end(panel_host& host, facility& devices, web_server::se
       m_panelRoot(settings.panelRoot),
       m_listenAddress(settings.address),
       m_view(host),
-      m_self(std::make_shared<web_front_end*>(this)),
-      m_queued(std::make_shared<std::atomic<size_t>>(0)),
-      m_server(std::move(settings), serverHandlers(host.queue(), m_self, m_queued)),
+      m_inbox(std::make_shared<inbox>()),
+      m_server(std::move(settings), serverHandlers(host.queue(), m_inbox)),
       m_debug(std::make_shared<debug_buffer>()) {}
 
 web_front_end::~web_front_end() {
     m_server.stop();
-    *m_self = nullptr;
     if (m_debugInstalled) {
         debug_output_handler previous;
         {
@@ -149,6 +166,68 @@ std::string web_front_end::address() const {
            std::to_string(port()) + "/";
 }
 
+void web_front_end::serve() {
+    std::vector<std::pair<uint64_t, inbox::event>> round;
+    std::vector<uint64_t> resumed;
+    {
+        const std::lock_guard<std::mutex> lock(m_inbox->mutex);
+        for (auto& [client, page] : m_inbox->pages) {
+            for (size_t taken = 0; taken < kMessagesPerRound && !page.events.empty(); ++taken) {
+                inbox::event& event = page.events.front();
+                if (event.what == inbox::kind::message) {
+                    --page.messages;
+                    page.bytes -= event.text.size();
+                }
+                round.emplace_back(client, std::move(event));
+                page.events.pop_front();
+            }
+            if (page.paused && page.messages < kMaxWaitingMessages &&
+                page.bytes < kMaxWaitingBytes) {
+                page.paused = false;
+                resumed.push_back(client);
+            }
+        }
+    }
+    for (const uint64_t client : resumed) m_server.resume(client);
+    for (auto& [client, event] : round) {
+        switch (event.what) {
+            case inbox::kind::opened:
+                welcome(client);
+                break;
+            case inbox::kind::message:
+                perform(client, event.text);
+                break;
+            case inbox::kind::closed:
+                farewell(client);
+                break;
+            case inbox::kind::drained:
+                resync(client);
+                break;
+        }
+    }
+    publish();
+    bool more = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_inbox->mutex);
+        std::erase_if(m_inbox->pages, [this](const auto& entry) {
+            // A page that closed has nothing more to say; its entry goes with its last event.
+            return entry.second.events.empty() && m_clients.count(entry.first) == 0;
+        });
+        more = std::any_of(m_inbox->pages.begin(), m_inbox->pages.end(),
+                           [](const auto& entry) { return !entry.second.events.empty(); });
+        // Posted here even when the server posted meanwhile: the round's own settling may have
+        // run that one already.
+        m_inbox->wakeQueued = more;
+    }
+    if (more) m_host.queue().post([] {});
+}
+
+size_t web_front_end::waiting(uint64_t client) const {
+    const std::lock_guard<std::mutex> lock(m_inbox->mutex);
+    const auto found = m_inbox->pages.find(client);
+    return found == m_inbox->pages.end() ? 0 : found->second.messages;
+}
+
 void web_front_end::publish() {
     std::vector<std::string> debugLines;
     size_t dropped = 0;
@@ -185,6 +264,8 @@ void web_front_end::publish() {
                           "(" + std::to_string(dropped) + " debug lines dropped)");
     }
     if (!debugLines.empty()) sendToAll(linesMessage("debug", debugLines), false);
+    // Read again for the next round, however many pages asked for the gallery in this one.
+    m_galleryEntries.reset();
 }
 
 void web_front_end::welcome(uint64_t client) {
@@ -367,16 +448,23 @@ std::string web_front_end::hello() const {
 }
 
 std::string web_front_end::gallery() const {
-    std::vector<std::string> names;
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(m_panelRoot, failure)) {
-        std::error_code ignored;
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ignored) && name.ends_with(kPanelExtension)) {
-            names.push_back(name);
+    if (!m_galleryEntries) {
+        std::vector<std::string> names;
+        std::error_code failure;
+        const panel_root root(m_panelRoot);
+        for (const auto& entry : std::filesystem::directory_iterator(m_panelRoot, failure)) {
+            const std::string name = entry.path().filename().string();
+            // Only what the host would show: a link out of the root is no panel file of it.
+            if (name.ends_with(kPanelExtension) && root.exists(name)) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        m_galleryEntries.emplace();
+        for (std::string& name : names) {
+            const panel_file file = panel_file::read(*root.resolve(name));
+            m_galleryEntries->push_back(
+                {std::move(name), file.ok(), file.ok() ? file.description() : file.error()});
         }
     }
-    std::sort(names.begin(), names.end());
     std::string shown;
     m_host.visitView([&](const panel_host::view_panel& view) {
         if (view.parentPanel == 0) shown = view.shown.file();
@@ -384,10 +472,9 @@ std::string web_front_end::gallery() const {
     json_writer out;
     out.beginObject().key("t").value("gallery").key("main").value(shown);
     out.key("panels").beginArray();
-    for (const std::string& name : names) {
-        const panel_file file = panel_file::read(m_panelRoot / name);
-        out.beginObject().key("file").value(name).key("ok").value(file.ok());
-        out.key("description").value(file.ok() ? file.description() : file.error());
+    for (const gallery_entry& entry : *m_galleryEntries) {
+        out.beginObject().key("file").value(entry.file).key("ok").value(entry.ok);
+        out.key("description").value(entry.description);
         out.endObject();
     }
     out.endArray().endObject();

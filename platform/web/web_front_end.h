@@ -8,18 +8,24 @@
 // every update; pages showing the same host stay in step. A page that goes away lets go of the
 // buttons it held down.
 //
-// Threads: constructed, started, published and destroyed on the host thread. The server's
-// thread only posts work into the host's queue; the host thread only queues texts for the server
-// to write, so neither ever waits on the other or on a socket.
+// Threads: constructed, started, served and destroyed on the host thread. The server's thread
+// only files what a page sends in that page's inbox and wakes the host; the host thread only
+// queues texts for the server to write, so neither ever waits on the other or on a socket.
+//
+// What a page sends is performed by serve, on the host thread's own loop and never inside
+// another action, so a burst of messages cannot nest. Each round takes at most
+// kMessagesPerRound from every page, then sends the answers: a page that floods delays another
+// page's message by at most one round. A page's inbox is bounded; while it is full the server
+// stops reading that page's socket, so its messages wait in the socket rather than here.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +47,12 @@ public:
     static constexpr size_t kMaxPendingDebugLines = 2000;
     // Command texts sent in one publish; more are counted, not sent.
     static constexpr size_t kMaxCommandLines = 20000;
-    // Messages from the pages waiting in the host's queue; more are dropped with a debug line.
-    static constexpr size_t kMaxQueuedMessages = 4096;
+    // A page's inbox: the server stops reading its socket once this many messages, or this
+    // many bytes, wait for the host.
+    static constexpr size_t kMaxWaitingMessages = 64;
+    static constexpr size_t kMaxWaitingBytes = 128 << 10;
+    // What one round of serve takes from each page's inbox.
+    static constexpr size_t kMessagesPerRound = 8;
 
     // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
     web_front_end(panel_host& host, facility& devices, web_server::settings settings);
@@ -60,9 +70,16 @@ public:
     // The page's address: http://127.0.0.1:PORT/.
     std::string address() const;
 
-    // Host thread, after the host has settled: sends what changed since the last call to every
-    // page (panel updates, answers to their messages, then command texts and debug lines).
+    // Host thread, from its loop (never inside an action), after the host has settled: performs
+    // one round of what the pages sent (at most kMessagesPerRound of each page's, in the order
+    // each page sent them), then publishes. When more is waiting it wakes the host's queue, so
+    // the loop comes round again without sleeping.
+    void serve();
+    // Host thread: sends what changed since the last call to every page (panel updates, answers
+    // to their messages, then command texts and debug lines).
     void publish();
+    // How many messages of client wait in its inbox (any thread; for tests).
+    size_t waiting(uint64_t client) const;
 
     // Performs one message of client as it arrives from the server (host thread; public for
     // tests, which call it without a server). Answers go out with the next publish.
@@ -76,10 +93,14 @@ private:
         std::vector<std::string> answers;
     };
     struct debug_buffer;
+    struct inbox;
+    struct gallery_entry {
+        std::string file;
+        bool ok;
+        std::string description;
+    };
 
-    static web_server::handlers serverHandlers(work_queue& queue,
-                                               std::shared_ptr<web_front_end*> self,
-                                               std::shared_ptr<std::atomic<size_t>> queued);
+    static web_server::handlers serverHandlers(work_queue& queue, std::shared_ptr<inbox> pages);
     void welcome(uint64_t client);
     void farewell(uint64_t client);
     void resync(uint64_t client);
@@ -97,10 +118,7 @@ private:
     std::filesystem::path m_panelRoot;
     std::string m_listenAddress;
     panel_view m_view;
-    // What the server's thread posts checks this first: it is emptied when the front end goes,
-    // so work still queued in the host does nothing.
-    std::shared_ptr<web_front_end*> m_self;
-    std::shared_ptr<std::atomic<size_t>> m_queued;
+    std::shared_ptr<inbox> m_inbox;
     web_server m_server;
     std::map<uint64_t, client_state> m_clients;
     std::shared_ptr<debug_buffer> m_debug;
@@ -108,4 +126,7 @@ private:
     uint64_t m_observer = 0;
     std::vector<std::string> m_commands;
     size_t m_commandsDropped = 0;
+    // The panel files as the gallery lists them, read once between publishes however often
+    // pages ask.
+    mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;
 };

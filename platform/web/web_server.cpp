@@ -16,6 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "platform/host/panel_root.h"
 #include "platform/web/page_files.h"
 #include "platform/web/web_message.h"
 #include "platform/web/web_request.h"
@@ -31,7 +32,8 @@ using tcp = net::ip::tcp;
 namespace {
 
 constexpr size_t kMaxHeaderBytes = 8192;
-constexpr auto kRequestTimeout = std::chrono::seconds(15);
+// A reader too slow to take an answer in this long is gone.
+constexpr auto kResponseTimeout = std::chrono::seconds(15);
 // A page that answers no ping within this long is gone.
 constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
 constexpr const char* kTokenMark = "{{ORVO_TOKEN}}";
@@ -69,12 +71,53 @@ bool isParseError(const beast::error_code& failure) {
            failure != http::error::end_of_stream;
 }
 
-// The open connections, each with a way to close it. Shared with the connections, so one that
-// goes after the server has stopped still finds it.
+// The open connections, each with its peer's address, whether it waits for a request's headers,
+// and a way to close it. Shared with the connections, so one that goes after the server has
+// stopped still finds it.
 struct connection_registry {
+    struct entry {
+        net::ip::address peer;
+        // 0 while it is not waiting for headers; otherwise when it began to, in admission order.
+        uint64_t waitingSince = 0;
+        std::function<void()> closer = [] {};
+    };
+
     std::mutex mutex;
-    std::map<uint64_t, std::function<void()>> closers;
+    std::map<uint64_t, entry> open;
     uint64_t next = 1;
+    uint64_t nextWaiting = 1;
+
+    // Makes room for a connection from peer and enters it as waiting; the closer of a
+    // connection it pushed out goes to evicted, to be called outside the lock. nullopt when
+    // every place is held by a connection that is not waiting.
+    std::optional<uint64_t> admit(const net::ip::address& peer, std::function<void()>& evicted) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto longestWaiting = [&](bool samePeer) {
+            auto found = open.end();
+            size_t count = 0;
+            for (auto at = open.begin(); at != open.end(); ++at) {
+                if (at->second.waitingSince == 0 || (samePeer && at->second.peer != peer)) continue;
+                ++count;
+                if (found == open.end() || at->second.waitingSince < found->second.waitingSince) {
+                    found = at;
+                }
+            }
+            return std::make_pair(found, count);
+        };
+        auto [victim, waitingHere] = longestWaiting(true);
+        if (waitingHere < web_server::kMaxWaitingPerPeer) victim = open.end();
+        if (victim == open.end() && open.size() >= web_server::kMaxConnections) {
+            victim = longestWaiting(false).first;
+            if (victim == open.end()) return std::nullopt;
+        }
+        if (victim != open.end()) {
+            evicted = std::move(victim->second.closer);
+            open.erase(victim);
+        }
+        const uint64_t id = next++;
+        open[id] = entry{peer, nextWaiting++};
+        return id;
+    }
 };
 
 // One connection's entry while it lives.
@@ -85,7 +128,7 @@ public:
     ~connection_slot() {
         if (!m_registry) return;
         const std::lock_guard<std::mutex> lock(m_registry->mutex);
-        m_registry->closers.erase(m_id);
+        m_registry->open.erase(m_id);
     }
     connection_slot(connection_slot&& other) noexcept
         : m_registry(std::move(other.m_registry)), m_id(other.m_id) {}
@@ -93,10 +136,19 @@ public:
     connection_slot(const connection_slot&) = delete;
     connection_slot& operator=(const connection_slot&) = delete;
 
-    // Called when stop closes every connection.
+    // Called when stop closes every connection, or when a waiting one is pushed out.
     void setCloser(std::function<void()> closer) {
         const std::lock_guard<std::mutex> lock(m_registry->mutex);
-        m_registry->closers[m_id] = std::move(closer);
+        const auto found = m_registry->open.find(m_id);
+        if (found != m_registry->open.end()) found->second.closer = std::move(closer);
+    }
+    // Whether the connection now waits for a request's headers.
+    void setWaiting(bool isWaiting) {
+        const std::lock_guard<std::mutex> lock(m_registry->mutex);
+        const auto found = m_registry->open.find(m_id);
+        if (found != m_registry->open.end()) {
+            found->second.waitingSince = isWaiting ? m_registry->nextWaiting++ : 0;
+        }
     }
 
 private:
@@ -179,10 +231,13 @@ public:
         return true;
     }
 
+    // Server thread.
     void close() {
         beast::error_code ignored;
         beast::get_lowest_layer(m_socket).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(m_socket).close();
+        // No read is pending to fail and report it, so it is reported here.
+        if (const std::shared_ptr<socket_session> self = std::move(m_paused)) closed();
     }
 
 private:
@@ -217,15 +272,33 @@ private:
             closed();
             return;
         }
+        bool more = true;
         if (!m_socket.got_text()) {
             debugLine("web_server: " + m_peer + " sent a binary message; ignored");
         } else if (m_server.on.message) {
-            m_server.on.message(m_id, beast::buffers_to_string(m_buffer.data()));
+            more = m_server.on.message(m_id, beast::buffers_to_string(m_buffer.data()));
         }
         m_buffer.consume(m_buffer.size());
-        read();
+        // Left unread, what the page sends next waits in its socket until the host catches up.
+        if (more) {
+            read();
+        } else {
+            // With no read pending, nothing else keeps the session.
+            m_paused = shared_from_this();
+        }
     }
 
+public:
+    // Any thread.
+    void resume() {
+        net::post(m_socket.get_executor(), [self = shared_from_this()] {
+            if (!self->m_paused) return;
+            self->m_paused.reset();
+            self->read();
+        });
+    }
+
+private:
     void writeNext() {
         bool drained = false;
         {
@@ -284,6 +357,8 @@ private:
     bool m_stale = false;
     bool m_closed = false;
     std::shared_ptr<const std::string> m_inFlight;
+    // Server thread only: set while reading waits for resume, and keeps the session till then.
+    std::shared_ptr<socket_session> m_paused;
 };
 
 class http_session final : public std::enable_shared_from_this<http_session> {
@@ -309,7 +384,8 @@ public:
         m_parser.emplace();
         m_parser->header_limit(kMaxHeaderBytes);
         m_parser->body_limit(0);
-        m_stream.expires_after(kRequestTimeout);
+        m_slot.setWaiting(true);
+        m_stream.expires_after(m_server.config.requestTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = shared_from_this()](beast::error_code failure, size_t) {
                              self->received(failure);
@@ -320,6 +396,7 @@ private:
     using response = http::response<http::string_body>;
 
     void received(beast::error_code failure) {
+        m_slot.setWaiting(false);
         if (failure) {
             if (isParseError(failure)) {
                 debugLine("web_server: 400 for " + m_peer + ": " + failure.message());
@@ -370,12 +447,13 @@ private:
     }
 
     void answerPixmap(const std::string& name, bool keepAlive) {
-        const std::filesystem::path path = m_server.config.panelRoot / name;
+        const std::optional<std::filesystem::path> path =
+            panel_root(m_server.config.panelRoot).resolve(name);
         std::error_code ignored;
         std::string body;
-        if (!std::filesystem::is_regular_file(path, ignored) ||
-            std::filesystem::file_size(path, ignored) > page_files::kMaxFileBytes ||
-            readWholeFile(path.string(), body) != whole_file_read::read) {
+        if (!path || !std::filesystem::is_regular_file(*path, ignored) ||
+            std::filesystem::file_size(*path, ignored) > page_files::kMaxFileBytes ||
+            readWholeFile(path->string(), body) != whole_file_read::read) {
             answer(http::status::not_found, "text/plain; charset=utf-8", "Not Found\n", keepAlive);
             return;
         }
@@ -394,6 +472,7 @@ private:
         message->keep_alive(keepAlive);
         message->body() = std::move(body);
         message->prepare_payload();
+        m_stream.expires_after(kResponseTimeout);
         http::async_write(m_stream, *message,
                           [self = shared_from_this(), message](beast::error_code failure, size_t) {
                               if (failure || !message->keep_alive()) {
@@ -426,18 +505,14 @@ void web_server::state::accept() {
                 accept();
                 return;
             }
-            std::optional<uint64_t> id;
-            {
-                const std::lock_guard<std::mutex> lock(connections->mutex);
-                if (connections->closers.size() < kMaxConnections) {
-                    id = connections->next++;
-                    connections->closers[*id] = [] {};
-                }
-            }
             beast::error_code ignored;
+            const tcp::endpoint peer = socket.remote_endpoint(ignored);
+            std::function<void()> evicted;
+            const std::optional<uint64_t> id = connections->admit(peer.address(), evicted);
+            if (evicted) evicted();
             if (!id) {
-                debugLine("web_server: more than " + std::to_string(kMaxConnections) +
-                          " connections; " + peerName(socket) + " closed");
+                debugLine("web_server: " + std::to_string(kMaxConnections) +
+                          " connections are open; " + peerName(socket) + " closed");
                 socket.close(ignored);
             } else {
                 // Each update is one small write; Nagle's delay would hold it back.
@@ -515,7 +590,7 @@ void web_server::stop() {
         std::vector<std::function<void()>> closers;
         {
             const std::lock_guard<std::mutex> lock(s.connections->mutex);
-            for (const auto& [id, closer] : s.connections->closers) closers.push_back(closer);
+            for (const auto& [id, entry] : s.connections->open) closers.push_back(entry.closer);
         }
         for (const auto& closer : closers) closer();
     });
@@ -524,6 +599,16 @@ void web_server::stop() {
     if (s.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) s.io.stop();
     s.thread.join();
     s.on = handlers{};
+}
+
+void web_server::resume(uint64_t client) {
+    std::shared_ptr<socket_session> session;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->clientsMutex);
+        const auto found = m_state->clients.find(client);
+        if (found != m_state->clients.end()) session = found->second.lock();
+    }
+    if (session) session->resume();
 }
 
 uint16_t web_server::port() const { return m_state->port; }

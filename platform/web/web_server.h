@@ -10,6 +10,7 @@
 // caller's thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,8 +23,9 @@ public:
     struct handlers {
         // A page's WebSocket is open (it passed the token and origin checks).
         std::function<void(uint64_t client)> opened;
-        // A text frame from it, at most kMaxWebMessageBytes long; not parsed yet.
-        std::function<void(uint64_t client, std::string text)> message;
+        // A text frame from it, at most kMaxWebMessageBytes long; not parsed yet. Returns false
+        // to stop reading from client until resume(client).
+        std::function<bool(uint64_t client, std::string text)> message;
         // It closed, or failed; client names nothing from now on.
         std::function<void(uint64_t client)> closed;
         // The outbox that overflowed has been written out: the page wants the whole picture.
@@ -39,11 +41,20 @@ public:
         std::filesystem::path stylesheet;
         // Where /pixmap/ images are found.
         std::filesystem::path panelRoot;
+        // How long a connection has for a whole request line and headers, each request of a
+        // kept-alive connection again; one slower is closed.
+        std::chrono::milliseconds requestTimeout{5000};
     };
 
     static constexpr size_t kOutboxBytes = 4 << 20;
-    // Open connections at most; more are closed at once.
+    // Open connections at most. A connection still waiting for its request's headers holds its
+    // place only until another needs it: a new connection beyond kMaxConnections, or beyond
+    // kMaxWaitingPerPeer waiting from the same address, closes the one that has waited longest
+    // (of that address). So slow requests cannot keep a page out, and only the open WebSockets,
+    // which carried the token, and answers being written hold a place for good; a new
+    // connection is closed at once only when all places are held so.
     static constexpr size_t kMaxConnections = 64;
+    static constexpr size_t kMaxWaitingPerPeer = 8;
 
     web_server(settings config, handlers on);
     // Stops the server (see stop).
@@ -65,6 +76,9 @@ public:
     // Queues text for client; any thread, never waits on a socket. False when the client is
     // gone, or its outbox is being drained after an overflow (the text is dropped).
     bool send(uint64_t client, std::shared_ptr<const std::string> text);
+    // Reads from client again after its message handler said stop; any thread, never waits.
+    // Nothing for a client gone or not stopped.
+    void resume(uint64_t client);
 
     // The server's insides, defined with it; named here only so its sessions can reach it.
     struct state;

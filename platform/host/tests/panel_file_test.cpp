@@ -1,5 +1,6 @@
 #include "platform/host/panel_file.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,28 @@ TEST(PanelRoot, ExistsOnlyForFilesBelowIt) {
     EXPECT_FALSE(root.exists("other.orvo_ui"));
     EXPECT_FALSE(root.exists("../secret.orvo_ui"));
     EXPECT_FALSE(root.exists("."));
+}
+
+TEST(PanelRoot, LinksCountWhereTheyLead) {
+    const test_folder folder;
+    folder.write("panels/main.orvo_ui", "<panel/>");
+    folder.write("secret.orvo_ui", "<panel/>");
+    std::filesystem::create_directories(folder.path() / "elsewhere");
+    std::filesystem::create_symlink(folder.path() / "secret.orvo_ui",
+                                    folder.path() / "panels/out.orvo_ui");
+    std::filesystem::create_directory_symlink(folder.path() / "elsewhere",
+                                              folder.path() / "panels/away");
+    std::filesystem::create_symlink("main.orvo_ui", folder.path() / "panels/in.orvo_ui");
+    // The root itself reached through a link: what counts is its real path.
+    std::filesystem::create_directory_symlink(folder.path() / "panels", folder.path() / "root");
+    const panel_root root(folder.path() / "root");
+    EXPECT_FALSE(root.exists("out.orvo_ui"));
+    EXPECT_FALSE(root.resolve("out.orvo_ui").has_value());
+    EXPECT_FALSE(root.resolve("away/new.orvo_ui").has_value());
+    EXPECT_TRUE(root.exists("in.orvo_ui"));
+    EXPECT_EQ(root.resolve("in.orvo_ui"),
+              std::filesystem::canonical(folder.path() / "panels/main.orvo_ui"));
+    EXPECT_TRUE(root.exists("main.orvo_ui"));
 }
 
 TEST(DeliverableName, IsLettersDigitsAndUnderscores) {

@@ -1,5 +1,6 @@
 #include "platform/host/panel_host.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -186,6 +187,13 @@ TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
                "panel root",
                "panel_host::loadPanel refused panel file \"/etc/passwd\": it leaves the panel "
                "root"}));
+    // A link below the root counts where it leads.
+    std::filesystem::create_symlink(folder.path() / "secret.orvo_ui",
+                                    folder.path() / "panels/linked.orvo_ui");
+    debug.clear();
+    EXPECT_FALSE(host().showMainPanel("linked.orvo_ui"));
+    EXPECT_EQ(hostDebugLines(), texts{"panel_host::loadPanel refused panel file "
+                                      "\"linked.orvo_ui\": it leaves the panel root"});
     // A refused or bad file leaves what was shown.
     writePanel("bad.orvo_ui", "<panel><control id='a'/></panel>");
     debug.clear();
@@ -194,6 +202,11 @@ TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
     EXPECT_EQ(hostDebugLines(), (texts{"panel_host::loadPanel bad.orvo_ui: control a has no class",
                                        "panel_host::loadPanel missing.orvo_ui: no such file"}));
     EXPECT_EQ(host().componentCount(), 1u);
+    // A link that stays below the root is read like the file it names.
+    writePanel("shown.orvo_ui", "<panel><control id='l' class='label' text='shown'/></panel>");
+    std::filesystem::create_symlink("shown.orvo_ui", folder.path() / "panels/alias.orvo_ui");
+    ASSERT_TRUE(host().showMainPanel("alias"));
+    EXPECT_EQ(host().dump(), texts{"l label text='shown'"});
 }
 
 TEST_F(PanelHost, TheMainPanelMayBeNamedWithoutItsExtension) {

@@ -6,7 +6,7 @@
 'use strict';
 
 (() => {
-  const token = document.querySelector('meta[name="orvo-token"]').content;
+  let token = document.querySelector('meta[name="orvo-token"]').content;
   const stage = document.getElementById('stage');
   const linkState = document.getElementById('link');
   const mainFile = document.getElementById('main-file');
@@ -66,9 +66,27 @@
       setLink('offline', 'offline, reconnecting');
       for (const [, entry] of waiting) finishWaiting(entry, { ok: false, text: 'disconnected' });
       waiting.clear();
-      setTimeout(connect, retryMs);
+      setTimeout(async () => {
+        token = await currentToken();
+        connect();
+      }, retryMs);
       retryMs = Math.min(retryMs * 2, 5000);
     };
+  }
+
+  // A host started again on this address has a token of its own, which only its page carries:
+  // read it from the page as the host serves it now (same origin, so no other site can), and
+  // keep the one we have while the host is not back.
+  async function currentToken() {
+    try {
+      const response = await fetch('/', { cache: 'no-store' });
+      if (!response.ok) return token;
+      const served = new DOMParser().parseFromString(await response.text(), 'text/html');
+      const meta = served.querySelector('meta[name="orvo-token"]');
+      return meta ? meta.content : token;
+    } catch {
+      return token;
+    }
   }
 
   function setLink(state, text) {

@@ -1,5 +1,6 @@
 // The page in a real headless Chromium against orvo-host on the demo facility: routing with
-// take and undo, two tabs in step, the gallery and the XY panel, and presses the host refuses.
+// take and undo, two tabs in step, the gallery and the XY panel, presses the host refuses, and a
+// page that outlives its host.
 'use strict';
 
 const test = require('node:test');
@@ -199,6 +200,30 @@ test.describe('the page', { concurrency: false }, () => {
       await page.waitForTimeout(200);
       assert.ok(!(await h.control(page, 'src8').getAttribute('class')).includes('source_selected'));
       await page.close();
+    });
+
+  test('a page open while its host stops reconnects to the host started again on its address',
+    async () => {
+      const first = await h.startHost({ panel: 'routing.orvo_ui' });
+      const page = await h.openPage(browser, first.url);
+      const oldToken = await page.locator('meta[name="orvo-token"]').getAttribute('content');
+      await first.stop();
+      await page.locator('#link.offline').waitFor(kTimeout);
+      const again = await h.startHost({ panel: 'routing.orvo_ui',
+        listen: `127.0.0.1:${new URL(first.url).port}` });
+      try {
+        assert.equal(again.url, first.url);
+        await page.locator('#link.live').waitFor(kTimeout);
+        await h.control(page, 'src4').click();
+        // Lit by the new host's answer.
+        await page.locator('[data-path="src4"].state-source_selected').waitFor(kTimeout);
+        // The page was not loaded again: it still carries the token it was served with.
+        assert.equal(await page.locator('meta[name="orvo-token"]').getAttribute('content'),
+          oldToken);
+      } finally {
+        await page.close();
+        await again.stop();
+      }
     });
 
   test('the server answers only for its own files and its own name', async () => {

@@ -61,12 +61,12 @@ function configCopy(config) {
 }
 
 // Starts orvo-host serving its page on a free port, on a copy of config; resolves once it prints
-// its address.
+// its address. listen may name the port of a host that has stopped, to start it again there.
 function startHost({ panel = 'routing.orvo_ui', panels = panelFolder(),
-  config = path.join(repo, 'demo', 'config'), args = [], env = {} } = {}) {
+  config = path.join(repo, 'demo', 'config'), listen = '127.0.0.1:0', args = [], env = {} } = {}) {
   const copy = configCopy(config);
   const child = spawn(hostProgram(), ['--config', copy, '--panels', panels, '--panel', panel,
-    '--listen', '127.0.0.1:0', ...args], {
+    '--listen', listen, ...args], {
     stdio: ['pipe', 'pipe', 'pipe'],
     env: { ...process.env, ...env },
   });

@@ -75,7 +75,7 @@ protected:
 
     void pump() {
         host->settle();
-        front->publish();
+        front->serve();
         host->queue().waitFor(std::chrono::milliseconds(5));
     }
 
@@ -111,6 +111,64 @@ TEST_F(WebFrontEnd, APageGetsTheDevicesThePanelFilesAndThePictureThenEveryChange
                   R"({"t":"result","re":3,"ok":true,"text":"destination 1: source 3"})");
     });
     EXPECT_EQ(devices->routedSource(12, 1), 3);
+}
+
+TEST_F(WebFrontEnd, ABurstOfPressesInOneWriteIsPerformedToTheLast) {
+    run([](web_test_client& page) {
+        page.readUntil(R"("t":"full")");
+        std::vector<std::string> presses(20000, R"({"op":"press","path":"go"})");
+        presses.back() = R"({"op":"press","path":"go","id":1})";
+        page.sendAll(presses);
+        EXPECT_EQ(page.readUntil("result"), R"({"t":"result","re":1,"ok":true,"text":""})");
+    });
+}
+
+TEST_F(WebFrontEnd, AFloodingPageDelaysAnotherPagesPressByOneRoundAtMost) {
+    // Clients are numbered as they open: the flood is page 1.
+    web_test_client flood(front->port(), front->token());
+    web_test_client presser(front->port(), front->token());
+    std::atomic<bool> welcomed = false;
+    std::thread reader([&] {
+        flood.readUntil(R"("t":"full")");
+        presser.readUntil(R"("t":"full")");
+        welcomed = true;
+    });
+    while (!welcomed) pump();
+    reader.join();
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+
+    std::vector<std::string> galleries;
+    for (int id = 1; id <= 3000; ++id) {
+        galleries.push_back(R"({"op":"gallery","id":)" + std::to_string(id) + "}");
+    }
+    flood.sendAll(galleries);
+    // The server stops reading the flood once its inbox is full; the rest waits in the socket.
+    ASSERT_TRUE(waitUntil([&] { return front->waiting(1) == web_front_end::kMaxWaitingMessages; }));
+    presser.send(R"({"op":"press","path":"go","id":7})");
+    ASSERT_TRUE(waitUntil([&] { return front->waiting(2) == 1; }));
+    host->settle();
+    front->serve();
+    // Answered in that one round, while the flood got only its share of it.
+    EXPECT_EQ(presser.readUntil("result"), R"({"t":"result","re":7,"ok":true,"text":""})");
+    EXPECT_EQ(front->waiting(2), 0u);
+    EXPECT_LE(front->waiting(1), web_front_end::kMaxWaitingMessages);
+    for (int round = 1; round <= 3; ++round) {
+        for (size_t i = 0; i < web_front_end::kMessagesPerRound; ++i) {
+            flood.readUntil(R"("t":"gallery")");
+            EXPECT_EQ(flood.readUntil("result").find(R"({"t":"result","re":)"), 0u);
+        }
+        SCOPED_TRACE(round);
+        // Read again once the round took from it, and full again at once.
+        EXPECT_TRUE(
+            waitUntil([&] { return front->waiting(1) == web_front_end::kMaxWaitingMessages; }));
+        host->settle();
+        front->serve();
+    }
 }
 
 TEST_F(WebFrontEnd, APressReleaseButtonIsLetGoWhenThePageGoesAway) {

@@ -1,7 +1,10 @@
 #include "platform/web/web_server.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,10 +30,12 @@ protected:
         folder.write("secret.png", "outside");
     }
 
-    web_server& start(web_server::handlers on = {}) {
+    web_server& start(web_server::handlers on = {},
+                      std::chrono::milliseconds requestTimeout = std::chrono::seconds(5)) {
         web_server::settings settings;
         settings.pageFolder = folder.path() / "page";
         settings.panelRoot = folder.path() / "panels";
+        settings.requestTimeout = requestTimeout;
         server = std::make_unique<web_server>(settings, std::move(on));
         std::string error;
         EXPECT_TRUE(server->start(error)) << error;
@@ -61,6 +66,17 @@ TEST_F(WebServer, ServesThePageWithThisRunsTokenAndItsOwnFiles) {
     EXPECT_NE(get("/static/app.js").find("\r\n\r\n'use strict';"), std::string::npos);
     EXPECT_NE(get("/theme.css").find("\r\n\r\n.ctl {}"), std::string::npos);
     EXPECT_NE(get("/pixmap/images/lock.png").find("\r\n\r\nPNG"), std::string::npos);
+}
+
+TEST_F(WebServer, ServesAnImageOnlyWhenItReallyLiesBelowThePanelRoot) {
+    const std::filesystem::path panels = folder.path() / "panels";
+    std::filesystem::create_symlink(folder.path() / "secret.png", panels / "images/out.png");
+    std::filesystem::create_directory_symlink(folder.path(), panels / "images/all");
+    std::filesystem::create_symlink("lock.png", panels / "images/alias.png");
+    start();
+    EXPECT_EQ(statusLine(get("/pixmap/images/out.png")), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(statusLine(get("/pixmap/images/all/secret.png")), "HTTP/1.1 404 Not Found");
+    EXPECT_NE(get("/pixmap/images/alias.png").find("\r\n\r\nPNG"), std::string::npos);
 }
 
 TEST_F(WebServer, AFacilitysStylesheetTakesThePlaceOfTheTheme) {
@@ -144,6 +160,66 @@ TEST_F(WebServer, OpensAWebSocketOnlyWithTheTokenFromItsOwnOrigin) {
     EXPECT_EQ(upgrade("/ws?token=" + server->token(), own), "HTTP/1.1 101 Switching Protocols");
 }
 
+TEST_F(WebServer, SlowRequestsCannotKeepANewPageOut) {
+    std::mutex mutex;
+    std::vector<uint64_t> clients;
+    web_server::handlers on;
+    on.opened = [&](uint64_t id) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        clients.push_back(id);
+    };
+    start(std::move(on), std::chrono::milliseconds(300));
+    // Pages with the token hold their places, more of them than may wait from one address.
+    std::vector<std::unique_ptr<web_test_client>> pages;
+    for (size_t i = 0; i < web_server::kMaxWaitingPerPeer + 2; ++i) {
+        pages.push_back(std::make_unique<web_test_client>(server->port(), server->token()));
+    }
+    // More connections than there are places, each a request that never ends its headers.
+    namespace net = boost::asio;
+    net::io_context io;
+    std::vector<net::ip::tcp::socket> slow;
+    for (size_t i = 0; i < web_server::kMaxConnections + 6; ++i) {
+        slow.emplace_back(io).connect({net::ip::make_address("127.0.0.1"), server->port()});
+        net::write(slow.back(), net::buffer("GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Slow: 1"));
+    }
+    EXPECT_EQ(statusLine(get("/")), "HTTP/1.1 200 OK");
+    pages.push_back(std::make_unique<web_test_client>(server->port(), server->token()));
+    // Only the newest few of one address still wait.
+    const auto isOpen = [](net::ip::tcp::socket& socket) {
+        pollfd polled{socket.native_handle(), POLLIN, 0};
+        return poll(&polled, 1, 0) == 0;
+    };
+    size_t stillOpen = 0;
+    for (auto& socket : slow) stillOpen += isOpen(socket) ? 1 : 0;
+    EXPECT_LE(stillOpen, web_server::kMaxWaitingPerPeer);
+    // Every page's WebSocket is still there.
+    const auto allOpened = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return clients.size() == pages.size();
+    };
+    for (int i = 0; i < 2000 && !allOpened(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(clients.size(), pages.size());
+        for (const uint64_t client : clients) {
+            EXPECT_TRUE(server->send(client, std::make_shared<const std::string>("still here")));
+        }
+    }
+    for (auto& page : pages) EXPECT_EQ(page->read(), "still here");
+    // And those left waiting are closed once their time for the headers is up.
+    for (auto& socket : slow) {
+        const timeval twoSeconds{2, 0};
+        setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &twoSeconds, sizeof twoSeconds);
+        char byte;
+        boost::system::error_code failure;
+        EXPECT_EQ(socket.read_some(net::buffer(&byte, 1), failure), 0u);
+        EXPECT_TRUE(failure == net::error::eof || failure == net::error::connection_reset)
+            << failure.message();
+    }
+}
+
 TEST_F(WebServer, APageThatStopsReadingLosesWhatWaitsAndIsToldWhenItHasCaughtUp) {
     std::mutex mutex;
     std::vector<std::string> events;
@@ -153,6 +229,7 @@ TEST_F(WebServer, APageThatStopsReadingLosesWhatWaitsAndIsToldWhenItHasCaughtUp)
         const std::lock_guard<std::mutex> lock(mutex);
         client = id;
         events.push_back("message " + text);
+        return true;
     };
     on.drained = [&](uint64_t) {
         const std::lock_guard<std::mutex> lock(mutex);

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -46,11 +47,35 @@ public:
         }));
         m_socket.handshake(host, "/ws?token=" + token);
         m_socket.read_message_max(64 << 20);
+        // A read that waits longer fails the test rather than hanging it.
+        const timeval tenSeconds{10, 0};
+        setsockopt(m_socket.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tenSeconds,
+                   sizeof tenSeconds);
     }
 
     void send(const std::string& text) {
         m_socket.text(true);
         m_socket.write(boost::asio::buffer(text));
+    }
+
+    // Sends every text as a frame of its own, all in one write, as a page in a hurry would.
+    // Each text is under 64 KiB.
+    void sendAll(const std::vector<std::string>& texts) {
+        std::string frames;
+        for (const std::string& text : texts) {
+            frames += '\x81';  // a whole text frame
+            if (text.size() < 126) {
+                frames += static_cast<char>(0x80 | text.size());
+            } else {
+                frames += static_cast<char>(0x80 | 126);
+                frames += static_cast<char>(text.size() >> 8);
+                frames += static_cast<char>(text.size() & 0xff);
+            }
+            // A client masks every frame; a zero mask leaves the text as it is.
+            frames.append(4, '\0');
+            frames += text;
+        }
+        boost::asio::write(m_socket.next_layer(), boost::asio::buffer(frames));
     }
 
     // The next message, blocking.
