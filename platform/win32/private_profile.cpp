@@ -1,6 +1,7 @@
 #include "platform/win32/private_profile.h"
 
 #include <fcntl.h>     // for open
+#include <sys/file.h>  // for flock
 #include <sys/stat.h>  // for fstat, fchmod
 #include <unistd.h>    // for write, fsync, close, getpid
 
@@ -219,6 +220,72 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+// The temporary file a write of path fills before it renames it over path: "<path>.<pid>.<n>.tmp",
+// unique to this process and recognisable as a write's own.
+std::string temporaryName(const std::filesystem::path& path, unsigned number) {
+    return path.string() + "." + std::to_string(::getpid()) + "." + std::to_string(number) +
+           std::string(kTemporaryEnd);
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// True when name is a temporary file of a write of fileName in any process.
+bool isTemporaryOf(std::string_view name, std::string_view fileName) {
+    if (!name.starts_with(fileName) || !name.ends_with(kTemporaryEnd)) return false;
+    std::string_view middle = name.substr(fileName.size());
+    middle.remove_suffix(kTemporaryEnd.size());
+    if (!middle.starts_with('.')) return false;
+    middle.remove_prefix(1);
+    const std::size_t dot = middle.find('.');
+    return dot != std::string_view::npos && isDigits(middle.substr(0, dot)) &&
+           isDigits(middle.substr(dot + 1));
+}
+
+// Holds an exclusive flock on a file's folder while it lives. The folder is locked rather than the
+// file, which every write replaces, so that every process sees one lock for the file's whole read,
+// change and replace.
+class folder_lock final {
+public:
+    explicit folder_lock(const std::filesystem::path& folder)
+        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~folder_lock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Removes the temporary files of path that writes killed before their rename left behind. Only
+// called under the folder lock, when no write of path is under way in any process.
+void removeStrayTemporaries(const std::filesystem::path& path) {
+    const std::string fileName = path.filename().string();
+    std::error_code error;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (isTemporaryOf(entry->path().filename().string(), fileName)) {
+            std::error_code ignored;  // one that cannot go is tried again at the next write
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
 // Writes contents to a new file beside path and renames it over path, so a reader or a crash
 // sees either the old file or the new one, never half of one.
 bool replaceFile(const std::filesystem::path& path, std::string_view contents,
@@ -227,8 +294,7 @@ bool replaceFile(const std::filesystem::path& path, std::string_view contents,
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path.string() + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter.fetch_add(1)) + ".tmp";
+        temporary = temporaryName(path, counter.fetch_add(1));
         // 0666 under the umask, as a file created directly would be.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
@@ -245,7 +311,8 @@ bool replaceFile(const std::filesystem::path& path, std::string_view contents,
     return true;
 }
 
-// Read, change and replace must not interleave between threads, or one write would be lost.
+// Read, change and replace must not interleave between threads, or one write would be lost. The
+// folder lock keeps other processes out; this keeps the threads of this one in order.
 std::mutex& writeMutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
@@ -308,6 +375,10 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     }
 
     std::lock_guard<std::mutex> lock(writeMutex());
+    // Other processes write the same files (two hosts on one configuration folder).
+    const folder_lock folderLock(path.parent_path());
+    if (!folderLock.isHeld()) return false;
+    removeStrayTemporaries(path);
     std::string contents;
     const whole_file_read found = readWholeFile(path.string(), contents);
     if (found == whole_file_read::failed) return false;
