@@ -24,7 +24,9 @@
 #include "client/qdConfig.h"
 #include "platform/drivers/facility_drivers.h"
 #include "platform/facility/facility.h"
+#include "platform/host/component_call.h"
 #include "platform/host/component_path.h"
+#include "platform/host/component_watchdog.h"
 #include "platform/host/facility_simulation.h"
 #include "platform/host/headless_session.h"
 #include "platform/host/host_clock.h"
@@ -158,9 +160,10 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
 }
 
 // Serves the page until the end of input or a stop signal, which the host thread hears through
-// its queue, so a stop never cuts into a component's call.
+// its queue, so a stop never cuts into a component's call; the watchdog hears of it too, and ends
+// the host at once when a component call keeps the host thread from hearing it.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
-              const host_options& options) {
+              const host_options& options, component_watchdog& watchdog) {
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
@@ -187,7 +190,9 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&stops, &signal);
-        if (!stopping) host.queue().post([&ended] { ended = true; });
+        if (stopping) return;
+        watchdog.requestStop();
+        host.queue().post([&ended] { ended = true; });
     });
     runInteractive(host, clock, session, page, !options.noInput, ended);
     stopping = true;
@@ -223,7 +228,13 @@ int main(int argc, char** argv) {
     }
 
     // The desktop bus's thread must not take the stop signals that the served host waits for.
-    if (!options->headless) blockStopSignals();
+    sigset_t stops;
+    sigemptyset(&stops);
+    if (!options->headless) stops = blockStopSignals();
+    component_call::writeLineOnFatalSignal();
+    // From before the first component loads until after the last is deleted. Nothing of the host's
+    // own needs saving before a forced exit yet.
+    component_watchdog watchdog(options->stuckLimit, stops, {});
     // Served before the first window call, at which this process joins ORVO_DESKTOP too.
     desktop_bus_server desktop;
     if (options->desktop) {
@@ -282,7 +293,7 @@ int main(int argc, char** argv) {
             std::cerr << "orvo-host: no simulation: " << simulation.error << "\n";
         }
         host.simulate(std::move(simulation.slots));
-        status = runServed(host, devices, clock, session, *options);
+        status = runServed(host, devices, clock, session, *options, watchdog);
     }
     const size_t components = host.componentCount();
     host.close();
