@@ -35,6 +35,9 @@ public:
     unsigned maxStringLength() const { return m_maxStringLength; }
 
     static constexpr unsigned kMaxWorkstations = 65535;
+    // The comms server's MaxString until it says otherwise: every text sent or heard, a slot's
+    // included, is shorter than this.
+    static constexpr unsigned kDefaultMaxStringLength = 256;
 
 protected:
     std::string m_name;
@@ -42,5 +45,5 @@ protected:
     unsigned m_maxSlots = 0x7FFFFFFF;
     int m_databaseCount = 10;
     int m_maxSources = 0x7FFFFFFF;
-    unsigned m_maxStringLength = 256;
+    unsigned m_maxStringLength = kDefaultMaxStringLength;
 };

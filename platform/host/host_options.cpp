@@ -10,7 +10,14 @@ const char* const kHostUsage =
     "                 [--components DIR[:DIR...]]\n"
     "                 [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR]\n"
     "                              [--no-input]]\n"
-    "                 [--no-vek] [--desktop]\n";
+    "                 [--no-vek] [--desktop] [--stuck-limit MS]\n";
+
+namespace {
+
+// An hour: past that, a call is stuck by any measure.
+constexpr unsigned kMaxStuckLimitMs = 3600000;
+
+}  // namespace
 
 bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port) {
     const size_t colon = text.rfind(':');
@@ -79,6 +86,8 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
         if (name == "--web") value = &options.web;
         std::string listen;
         if (name == "--listen") value = &listen;
+        std::string stuckLimit;
+        if (name == "--stuck-limit") value = &stuckLimit;
         if (value == nullptr) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -94,6 +103,18 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
                 return std::nullopt;
             }
             served = true;
+        }
+        if (name == "--stuck-limit") {
+            unsigned milliseconds = 0;
+            const auto [end, failure] = std::from_chars(
+                stuckLimit.data(), stuckLimit.data() + stuckLimit.size(), milliseconds);
+            if (failure != std::errc() || end != stuckLimit.data() + stuckLimit.size() ||
+                milliseconds == 0 || milliseconds > kMaxStuckLimitMs) {
+                error = "--stuck-limit takes milliseconds from 1 to " +
+                        std::to_string(kMaxStuckLimitMs) + ", not " + stuckLimit;
+                return std::nullopt;
+            }
+            options.stuckLimit = std::chrono::milliseconds(milliseconds);
         }
         if (name == "--stylesheet" || name == "--web") served = true;
     }

@@ -1,14 +1,17 @@
 // host_options.h: orvo-host's command line.
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
 //             [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR] [--no-input]]
-//             [--no-vek] [--desktop]
+//             [--no-vek] [--desktop] [--stuck-limit MS]
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
 // --headless the host serves its page on --listen (default 127.0.0.1, any free port). The host
 // runs the comms server over its facility unless --no-vek; --desktop serves the desktop bus at
-// ORVO_DESKTOP, so that programs in other processes reach that server.
+// ORVO_DESKTOP, so that programs in other processes reach that server. A component call that has
+// not returned after --stuck-limit milliseconds (default 5000) is named, and a stop then ends the
+// host at once (component_watchdog.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,6 +40,8 @@ struct host_options {
     bool vek = true;
     // The host serves the desktop bus named by ORVO_DESKTOP.
     bool desktop = false;
+    // How long one component call may run before the host names it as stuck.
+    std::chrono::milliseconds stuckLimit{5000};
 
     // The system folder, {config}/{system} (where the data folder keeps the devices' state);
     // empty without a config folder.

@@ -25,7 +25,9 @@
 #include "platform/drivers/facility_drivers.h"
 #include "platform/facility/facility.h"
 #include "platform/facility/facility_state_file.h"
+#include "platform/host/component_call.h"
 #include "platform/host/component_path.h"
+#include "platform/host/component_watchdog.h"
 #include "platform/host/facility_simulation.h"
 #include "platform/host/headless_session.h"
 #include "platform/host/host_clock.h"
@@ -163,9 +165,11 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
 }
 
 // Serves the page until the end of input or a stop signal, which the host thread hears through
-// its queue, so a stop never cuts into a component's call.
+// its queue, so a stop never cuts into a component's call; the watchdog hears of it too, and ends
+// the host at once when a component call keeps the host thread from hearing it.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
-              const host_options& options, const std::function<void()>& afterRound) {
+              const host_options& options, component_watchdog& watchdog,
+              const std::function<void()>& afterRound) {
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
@@ -192,7 +196,9 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&stops, &signal);
-        if (!stopping) host.queue().post([&ended] { ended = true; });
+        if (stopping) return;
+        watchdog.requestStop();
+        host.queue().post([&ended] { ended = true; });
     });
     runInteractive(host, clock, session, page, !options.noInput, ended, afterRound);
     stopping = true;
@@ -228,7 +234,24 @@ int main(int argc, char** argv) {
     }
 
     // The desktop bus's thread must not take the stop signals that the served host waits for.
-    if (!options->headless) blockStopSignals();
+    sigset_t stops;
+    sigemptyset(&stops);
+    if (!options->headless) stops = blockStopSignals();
+    component_call::writeLineOnFatalSignal();
+    facility devices(options->systemConfigFolder().string());
+    // The crosspoints, slots and locks the devices had when the host last stopped, there before
+    // the drivers and the first component look; every round writes what changed.
+    std::optional<facility_state_file> state;
+    if (!options->config.empty()) {
+        state.emplace(devices, options->systemFolder());
+        state->read();
+    }
+    // From before the first component loads until after the last is deleted. A host stopped while
+    // a component call is stuck still leaves the devices' state on the disk; the stuck call is a
+    // component's own, which leaves the facility alone.
+    component_watchdog watchdog(options->stuckLimit, stops, [&state] {
+        if (state) state->flush();
+    });
     // Served before the first window call, at which this process joins ORVO_DESKTOP too.
     desktop_bus_server desktop;
     if (options->desktop) {
@@ -249,14 +272,6 @@ int main(int argc, char** argv) {
     host_clock clock(
         options->headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
         options->headless);
-    facility devices(options->systemConfigFolder().string());
-    // The crosspoints, slots and locks the devices had when the host last stopped, there before
-    // the drivers and the first component look; every round writes what changed.
-    std::optional<facility_state_file> state;
-    if (!options->config.empty()) {
-        state.emplace(devices, options->systemFolder());
-        state->read();
-    }
     const std::function<void()> keepState = [&state] {
         if (state) state->tick();
     };
@@ -297,7 +312,7 @@ int main(int argc, char** argv) {
             std::cerr << "orvo-host: no simulation: " << simulation.error << "\n";
         }
         host.simulate(std::move(simulation.slots));
-        status = runServed(host, devices, clock, session, *options, keepState);
+        status = runServed(host, devices, clock, session, *options, watchdog, keepState);
     }
     const size_t components = host.componentCount();
     host.close();

@@ -5,6 +5,7 @@
 #include "orvo/orvo_host_abi.h"
 #include "orvo/orvo_keywords.h"
 #include "platform/host/button_control.h"
+#include "platform/host/component_call.h"
 #include "platform/host/component_control.h"
 #include "platform/host/component_host.h"
 #include "platform/host/component_library.h"
@@ -65,6 +66,8 @@ struct panel_host::component_record {
     std::string panelId;
     std::string controlId;
     std::string library;
+    // Its control path, as the host names it in its lines.
+    std::string path;
     std::unique_ptr<component_host> host;
     orvo_client_callback* object = nullptr;
     std::map<std::string, std::unique_ptr<panel>, panel_order> panels;
@@ -368,8 +371,16 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
         fail("components nest more than " + std::to_string(kMaxNesting) + " deep");
         return;
     }
+    const component_record* holder = findComponent(owner);
+    const std::string path = (holder == nullptr || holder->serial == 0 ? "" : holder->path + "/") +
+                             (panelId == "1" ? "" : panelId + ":") + controlId;
     std::string reason;
-    const component_library* code = library(deliverable, reason);
+    const component_library* code = nullptr;
+    {
+        // Loading runs the library's own initialisers.
+        const component_call loading(deliverable, path, "load");
+        code = library(deliverable, reason);
+    }
     if (code == nullptr) {
         fail(reason);
         return;
@@ -381,6 +392,7 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     created->panelId = panelId;
     created->controlId = controlId;
     created->library = deliverable;
+    created->path = path;
     created->host = std::make_unique<component_host>(*this, serial);
     component_record& record = *created;
     m_components.emplace(serial, std::move(created));
@@ -389,7 +401,11 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     const std::vector<std::string> parameters = place.parameters();
 
     ++record.calls;
-    orvo_client_callback* object = code->create(record.host.get(), folder);
+    orvo_client_callback* object = nullptr;
+    {
+        const component_call creating(deliverable, path, "create");
+        object = code->create(record.host.get(), folder);
+    }
     --record.calls;
     if (object == nullptr) {
         destroyComponent(serial);
@@ -425,7 +441,10 @@ void panel_host::destroyComponent(uint64_t serial) {
     destroyChildren();
     if (record->object != nullptr) {
         ++record->calls;
-        delete record->object;
+        {
+            const component_call deleting(record->library, record->path, "destructor");
+            delete record->object;
+        }
         record->object = nullptr;
         --record->calls;
     }
@@ -477,7 +496,12 @@ const component_library* panel_host::library(const std::string& deliverable, std
 
 char* panel_host::call(component_record& record, void* data, int code) {
     ++record.calls;
-    char* answer = record.object->dispatch(data, code);
+    char* answer = nullptr;
+    {
+        const component_call dispatching(record.library, record.path,
+                                         component_call::dispatchName(code));
+        answer = record.object->dispatch(data, code);
+    }
     --record.calls;
     return answer;
 }
@@ -487,11 +511,15 @@ std::optional<std::string> panel_host::parentText(uint64_t serial, const std::st
     if (record == nullptr || record->object == nullptr) return std::nullopt;
     std::string sent = text;
     ++record->calls;
-    char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
     std::optional<std::string> copy;
-    if (answer != nullptr) {
-        copy = answer;
-        record->object->dispatch(answer, kDispatchRelease);
+    {
+        const component_call dispatching(record->library, record->path,
+                                         component_call::dispatchName(kDispatchParentText));
+        char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
+        if (answer != nullptr) {
+            copy = answer;
+            record->object->dispatch(answer, kDispatchRelease);
+        }
     }
     --record->calls;
     finishCall(serial);

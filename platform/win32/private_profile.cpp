@@ -1,6 +1,9 @@
 #include "platform/win32/private_profile.h"
 
+#include <fcntl.h>     // for open
+#include <sys/file.h>  // for flock
 #include <sys/stat.h>  // for stat
+#include <unistd.h>    // for close
 
 #include <algorithm>
 #include <cstring>
@@ -203,7 +206,33 @@ std::string withValueSet(std::string_view contents, std::string_view section, st
     return result;
 }
 
-// Read, change and replace must not interleave between threads, or one write would be lost.
+// Holds an exclusive flock on a file's folder while it lives. The folder is locked rather than the
+// file, which every write replaces, so that every process sees one lock for the file's whole read,
+// change and replace.
+class folder_lock final {
+public:
+    explicit folder_lock(const std::filesystem::path& folder)
+        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~folder_lock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Read, change and replace must not interleave between threads, or one write would be lost. The
+// folder lock keeps other processes out; this keeps the threads of this one in order.
 std::mutex& writeMutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
@@ -266,6 +295,12 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     }
 
     std::lock_guard<std::mutex> lock(writeMutex());
+    // Other processes write the same files (two hosts on one configuration folder).
+    const folder_lock folderLock(path.parent_path());
+    if (!folderLock.isHeld()) return false;
+    // Under the folder lock no write of path is under way anywhere, so every temporary of it
+    // is a killed write's.
+    removeStrayTemporaries(path, stray_owners::any_process);
     std::string contents;
     const whole_file_read found = readWholeFile(path.string(), contents);
     if (found == whole_file_read::failed) return false;

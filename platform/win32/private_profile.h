@@ -33,6 +33,9 @@ unsigned GetPrivateProfileInt(const char* section, const char* key, int defaultV
 // file or its folder cannot be read or written. Returns false with one debug line for texts that
 // would change the file's structure (a line end anywhere, "=" in the key, "]" in the section) or
 // would not read back as written (a section or key with blanks at an end, a key line that reads
-// as a comment or a section header, such as ";k" or "[t]"). The file is replaced whole by rename.
+// as a comment or a section header, such as ";k" or "[t]"). The file is replaced whole by rename,
+// from a temporary file "<file>.<pid>.<n>.tmp" beside it, with an flock held on its folder from
+// the read to the rename, so writes from several processes lose none of each other's changes; the
+// temporary files a write killed midway left are removed at the next write of that file.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);

@@ -74,7 +74,7 @@ bool replaceFile(const std::filesystem::path& path, std::string_view contents,
     return true;
 }
 
-int removeStrayTemporaries(const std::filesystem::path& path) {
+int removeStrayTemporaries(const std::filesystem::path& path, stray_owners owners) {
     const std::string name = path.filename().string();
     const pid_t self = ::getpid();
     int removed = 0;
@@ -83,7 +83,10 @@ int removeStrayTemporaries(const std::filesystem::path& path) {
         const std::optional<pid_t> owner = temporaryOwner(entry.path().filename().string(), name);
         if (!owner) continue;
         // A process that is still there may be writing its copy right now.
-        if (*owner != self && (::kill(*owner, 0) == 0 || errno != ESRCH)) continue;
+        if (owners == stray_owners::gone_processes && *owner != self &&
+            (::kill(*owner, 0) == 0 || errno != ESRCH)) {
+            continue;
+        }
         std::error_code ignored;
         if (std::filesystem::remove(entry.path(), ignored)) ++removed;
     }

@@ -15,7 +15,11 @@
 bool replaceFile(const std::filesystem::path& path, std::string_view contents,
                  std::optional<mode_t> keepMode = std::nullopt);
 
-// Removes the temporaries of path that a killed write left: those of a process that is gone and
-// those of this process. Call it only where this process writes no other copy of path meanwhile.
-// Returns how many it removed.
-int removeStrayTemporaries(const std::filesystem::path& path);
+// Whose temporaries removeStrayTemporaries may take: those of processes that are gone and of this
+// one, or, for a caller that holds a lock every writer of path takes, those of any process.
+enum class stray_owners { gone_processes, any_process };
+
+// Removes the temporaries of path that a killed write left. Call it only where this process writes
+// no other copy of path meanwhile. Returns how many it removed.
+int removeStrayTemporaries(const std::filesystem::path& path,
+                           stray_owners owners = stray_owners::gone_processes);

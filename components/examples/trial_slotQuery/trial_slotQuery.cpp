@@ -71,10 +71,10 @@ orvo_string trial_slotQuery::parentCallback(parentNotify* notify) {
     if (command == "maxIndex") {
         m_maxIndex = value.toInt();
     } else if (command == "startSlot") {
-        m_startSlot = value.toInt();
+        m_startSlot = clippedSetting("startSlot", value, 1, kMaxSlot);
         show("start", "text", orvo_string(m_startSlot));
     } else if (command == "endSlot") {
-        m_endSlot = value.toInt();
+        m_endSlot = clippedSetting("endSlot", value, 1, kMaxSlot);
         show("end", "text", orvo_string(m_endSlot));
         show("progress", "left", "0");
         show("progress", "right", orvo_string(expectedCount()));

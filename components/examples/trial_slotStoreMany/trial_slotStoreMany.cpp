@@ -89,13 +89,13 @@ orvo_string trial_slotStoreMany::parentCallback(parentNotify* notify) {
     if (command == "maxIndex") {
         m_maxIndex = value.toInt();
     } else if (command == "messageSize") {
-        m_messageSize = value.toInt();
+        m_messageSize = clippedSetting("messageSize", value, 0, kMaxSlotText);
         show("size", orvo_string(m_messageSize));
     } else if (command == "startSlot") {
-        m_startSlot = value.toInt();
+        m_startSlot = clippedSetting("startSlot", value, 1, kMaxSlot);
         show("start", orvo_string(m_startSlot));
     } else if (command == "endSlot") {
-        m_endSlot = value.toInt();
+        m_endSlot = clippedSetting("endSlot", value, 1, kMaxSlot);
         show("end", orvo_string(m_endSlot));
     } else if (command == "shouldFail") {
         m_shouldFail = value.toInt() != 0;

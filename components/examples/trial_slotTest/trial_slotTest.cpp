@@ -14,6 +14,16 @@ trial_slotTest::trial_slotTest(orvo_host* host, const char* data, const orvo_str
     panelShow(kPanel, panelFile);
 }
 
+int trial_slotTest::clippedSetting(const char* name, const orvo_string& value, int lowest,
+                                   int highest) {
+    const int number = value.toInt();
+    const int clipped = number < lowest ? lowest : number > highest ? highest : number;
+    if (clipped != number) {
+        logLine(orvo_string("%1 %2 clipped to %3").arg(name).arg(number).arg(clipped));
+    }
+    return clipped;
+}
+
 void trial_slotTest::logLine(const orvo_string& text) {
     hostNotify(event_text("log").setValue(text).text());
 }

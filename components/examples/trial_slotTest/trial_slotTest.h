@@ -4,6 +4,7 @@
 // from it and adds its own run.
 #pragma once
 
+#include "client/qdCheck.h"
 #include "framework/datetime/orvo_dateTime.h"
 #include "framework/orvo_script_helper.h"
 
@@ -13,6 +14,15 @@ public:
     trial_slotTest(orvo_host* host, const char* data, const orvo_string& panelFile);
 
 protected:
+    // The highest slot of a device: it holds as many slots as its largest database.
+    static constexpr int kMaxSlot = kMaxDatabaseSize;
+    // The longest text one slot carries to the comms server's clients.
+    static constexpr int kMaxSlotText = static_cast<int>(qdCheck::kDefaultMaxStringLength) - 1;
+
+    // The number value gives setting name, kept within lowest to highest: one outside is clipped
+    // to the nearer end with the log line "<name> <number> clipped to <end>". Parent texts come
+    // from the panel file, so the bound keeps a run's counts and memory within what a device holds.
+    int clippedSetting(const char* name, const orvo_string& value, int lowest, int highest);
     // HN "log={text}".
     void logLine(const orvo_string& text);
     // HN "result=ok" and the result shown as text on dark green.

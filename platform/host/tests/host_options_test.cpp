@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::optional<host_options> parse(std::vector<std::string_view> args, std::string& error) {
     return parseHostOptions(args, error);
 }
@@ -44,6 +46,21 @@ TEST(HostOptions, RefusesIncompleteCommandLines) {
         std::string error;
         EXPECT_FALSE(parse(args, error).has_value());
         EXPECT_EQ(error, reason);
+    }
+}
+
+TEST(HostOptions, TheStuckLimitIsAPositiveNumberOfMilliseconds) {
+    std::string error;
+    std::optional<host_options> options = parse({"--panels", "p", "--panel", "x"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->stuckLimit, std::chrono::milliseconds(5000));
+    options = parse({"--panels", "p", "--panel", "x", "--stuck-limit", "250"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->stuckLimit, std::chrono::milliseconds(250));
+    for (const char* bad : {"0", "-1", "5s", "3600001", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--stuck-limit", bad}, error));
+        EXPECT_EQ(error, "--stuck-limit takes milliseconds from 1 to 3600000, not "s + bad);
     }
 }
 

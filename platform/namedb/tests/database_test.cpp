@@ -1,5 +1,8 @@
 #include "platform/namedb/database.h"
 
+#include <sys/wait.h>  // for waitpid
+#include <unistd.h>    // for fork, _exit
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +258,40 @@ TEST_F(Database, WritingReplacesTheEntryAndCreatesAMissingFile) {
     database fresh = open(2);
     ASSERT_TRUE(fresh.writeName(10000, "FIVE DIGITS"));
     EXPECT_EQ(read("dev_012.db0002"), "[Database_2]\r\n10000=FIVE DIGITS\r\n");
+}
+
+// Two hosts on one configuration folder: each read, change and replace of one process must see
+// every rename the other has confirmed, or the later replace drops it.
+TEST_F(Database, RenamesFromTwoProcessesAreAllKept) {
+    constexpr unsigned kRenamesEach = 150;
+    write("dev_012.db0001", "[Database_1]\n");
+    pid_t children[2] = {};
+    for (unsigned child = 0; child < 2; ++child) {
+        children[child] = ::fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            database names = open(1);
+            bool allConfirmed = true;
+            for (unsigned i = 1; i <= kRenamesEach; ++i) {
+                allConfirmed =
+                    names.writeName(child * kRenamesEach + i, "NAME " + orvo_string(i)) &&
+                    allConfirmed;
+            }
+            ::_exit(allConfirmed ? 0 : 1);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const database names = open(1);
+    EXPECT_EQ(names.count(), 2 * kRenamesEach);
+    for (unsigned index = 1; index <= 2 * kRenamesEach; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(names.getName(index).str(),
+                  "NAME " + std::to_string((index - 1) % kRenamesEach + 1));
+    }
 }
 
 TEST_F(Database, WritingReplacesTheLineTheEntryWasReadFrom) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>  // for geteuid
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -370,6 +371,24 @@ TEST_F(PrivateProfile, WriteFailsWithoutChangingAnything) {
         EXPECT_EQ(folder.read("c/test.ini"), "[a]\nx=1\n");
         EXPECT_EQ(driveFiles(), std::vector<std::string>{"test.ini"});
     }
+}
+
+// A write killed between filling its temporary file and the rename leaves that file behind; the
+// next write of the same file removes it, and leaves the temporaries of other files and other
+// names that only look alike.
+TEST_F(PrivateProfile, TheNextWriteRemovesTheTemporaryFileOfAKilledOne) {
+    folder.write("c/test.ini", "[a]\nx=1\n");
+    folder.write("c/test.ini.4242.7.tmp", "[a]\nx=half");
+    folder.write("c/test.ini.99.0.tmp", "");
+    folder.write("c/other.ini.4242.7.tmp", "");
+    folder.write("c/test.ini.notes.tmp", "");
+    folder.write("c/test.ini.4242.tmp", "");
+    EXPECT_TRUE(WritePrivateProfileString("a", "x", "2", "c:\\test.ini"));
+    EXPECT_EQ(folder.read("c/test.ini"), "[a]\nx=2\n");
+    std::vector<std::string> files = driveFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"other.ini.4242.7.tmp", "test.ini",
+                                               "test.ini.4242.tmp", "test.ini.notes.tmp"}));
 }
 
 TEST_F(PrivateProfile, NullArgumentsGiveTheDefault) {

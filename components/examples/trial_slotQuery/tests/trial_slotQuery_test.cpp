@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const texts kFailure{"HN 'result=fail'", "TP 'text=FAIL' '1' 'result'",
                      "TP 'colour.background=red' '1' 'result'",
                      "TP 'colour.text=white' '1' 'result'"};
@@ -97,6 +99,51 @@ TEST_F(TrialSlotQuery, MissingSlotsFail) {
         for (int slot : c.slots) revertive(50, slot, 0, "x");
         timer(1);
         EXPECT_EQ(sent(), texts{"ET 1"} + kStopped + c.logs + kFailure);
+    }
+}
+
+// Parent numbers at the ends of the int range are clipped to the slots a device holds, so the
+// expected count neither overflows nor asks for more slots than there are.
+TEST_F(TrialSlotQuery, SlotNumbersBeyondTheDeviceAreClipped) {
+    struct clip_case {
+        const char* start;
+        const char* end;
+        texts commands;
+        const char* poll;
+    };
+    const clip_case cases[] = {
+        {"1",
+         "2147483647",
+         {"TP 'text=1' '1' 'start'", "HN 'log=endSlot 2147483647 clipped to 65536'",
+          "TP 'text=65536' '1' 'end'", "TP 'left=0' '1' 'progress'",
+          "TP 'right=65536' '1' 'progress'"},
+         "IP 50 1 65536"},
+        {"-2147483648",
+         "3",
+         {"HN 'log=startSlot -2147483648 clipped to 1'", "TP 'text=1' '1' 'start'",
+          "TP 'text=3' '1' 'end'", "TP 'left=0' '1' 'progress'", "TP 'right=3' '1' 'progress'"},
+         "IP 50 1 3"},
+        {"2147483647",
+         "-2147483648",
+         {"HN 'log=startSlot 2147483647 clipped to 65536'", "TP 'text=65536' '1' 'start'",
+          "HN 'log=endSlot -2147483648 clipped to 1'", "TP 'text=1' '1' 'end'",
+          "TP 'left=0' '1' 'progress'", "TP 'right=-65534' '1' 'progress'"},
+         "IP 50 65536 1"},
+    };
+    load();
+    parent("instance=trial_infodriver");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start + std::string(" ") + c.end);
+        forgetSent();
+        parent("startSlot="s + c.start);
+        parent("endSlot="s + c.end);
+        EXPECT_EQ(sent(), c.commands);
+        parent("go");
+        const texts started = sent();
+        ASSERT_GE(started.size(), 3u);
+        EXPECT_EQ(started[started.size() - 3], c.poll);
+        revertive(50, 1, 0, "x");
+        timer(1);
     }
 }
 

@@ -123,9 +123,9 @@ TEST_F(TrialSlotStoreMany, MissingWrongOrRepeatedNotificationsFail) {
 
 TEST_F(TrialSlotStoreMany, RandomTextsHoldNoQuoteOrPercent) {
     std::srand(7);
-    configure(3000);
+    configure(255);  // the longest text a slot carries
     for (const std::string& text : started()) {
-        ASSERT_EQ(text.size(), 3000u);
+        ASSERT_EQ(text.size(), 255u);
         for (char c : text) {
             ASSERT_GE(c, ' ');
             ASSERT_LE(c, '~');
@@ -135,6 +135,47 @@ TEST_F(TrialSlotStoreMany, RandomTextsHoldNoQuoteOrPercent) {
         EXPECT_NE(text.find('&'), std::string::npos);
         EXPECT_NE(text.find('('), std::string::npos);
         EXPECT_NE(text.find('~'), std::string::npos);
+    }
+}
+
+// Parent numbers at the ends of the int range: the range is clipped to the slots a device holds
+// and the text to what one slot carries, so a go writes a bounded number of bounded texts.
+TEST_F(TrialSlotStoreMany, NumbersBeyondTheDeviceAndTheSlotTextAreClipped) {
+    struct clip_case {
+        const char* setting;
+        texts commands;
+    };
+    const clip_case cases[] = {
+        {"endSlot=2147483647",
+         {"HN 'log=endSlot 2147483647 clipped to 65536'", "TP 'text=65536' '1' 'end'"}},
+        {"startSlot=-2147483648",
+         {"HN 'log=startSlot -2147483648 clipped to 1'", "TP 'text=1' '1' 'start'"}},
+        {"startSlot=65534", {"TP 'text=65534' '1' 'start'"}},
+        {"messageSize=300000000",
+         {"HN 'log=messageSize 300000000 clipped to 255'", "TP 'text=255' '1' 'size'"}},
+        {"messageSize=-2147483648",
+         {"HN 'log=messageSize -2147483648 clipped to 0'", "TP 'text=0' '1' 'size'"}},
+        {"messageSize=2147483647",
+         {"HN 'log=messageSize 2147483647 clipped to 255'", "TP 'text=255' '1' 'size'"}},
+    };
+    load();
+    parent("instance=trial_infodriver");
+    forgetSent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        parent(c.setting);
+        ASSERT_EQ(sent(), c.commands);  // unclipped, the go below would not end
+    }
+    parent("go");
+    const texts commands = sent();
+    ASSERT_EQ(commands.size(), 2u + 3u + 1u);
+    for (int slot = 65534; slot <= 65536; ++slot) {
+        SCOPED_TRACE(slot);
+        const std::string& write = commands[static_cast<std::size_t>(slot - 65534) + 2];
+        const std::string tail = "' " + std::to_string(slot) + " 0";
+        EXPECT_EQ(write.rfind("IW 50 '", 0), 0u);
+        EXPECT_EQ(write.size(), 7u + 255u + tail.size());
+        EXPECT_EQ(write.substr(write.size() - tail.size()), tail);
     }
 }
 
