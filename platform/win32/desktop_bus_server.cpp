@@ -129,16 +129,26 @@ desktop_bus_server::~desktop_bus_server() { stop(); }
 bool desktop_bus_server::isRunning() const { return m_serving != nullptr; }
 
 bool desktop_bus_server::start(const std::string& socketPath) {
-    if (m_serving) return false;
+    std::string error;
+    if (start(socketPath, error)) return true;
+    debugLine(error);
+    return false;
+}
+
+bool desktop_bus_server::start(const std::string& socketPath, std::string& error) {
+    if (m_serving) {
+        error = "cannot serve " + socketPath + ": this server already serves";
+        return false;
+    }
     std::string reason;
     if (!checkPrivateFolder(socketFolder(socketPath), true, reason)) {
-        debugLine("cannot serve " + socketPath + ": " + reason);
+        error = "cannot serve " + socketPath + ": " + reason;
         return false;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path) {
-        debugLine("cannot serve " + socketPath + ": the path is too long for a socket");
+        error = "cannot serve " + socketPath + ": the path is too long for a socket";
         return false;
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
@@ -147,11 +157,13 @@ bool desktop_bus_server::start(const std::string& socketPath) {
         const int probe = connectBusSocket(socketPath, reason);
         if (probe >= 0) {
             ::close(probe);
-            debugLine("cannot serve " + socketPath + ": another server answers there");
+            // The one a user meets most: a second demo or orvo-desktop on the default path.
+            error = "another desktop bus is served at " + socketPath +
+                    "; set ORVO_DESKTOP to another path";
             return false;
         }
         if (!S_ISSOCK(existing.st_mode)) {
-            debugLine("cannot serve " + socketPath + ": a file that is no socket is in the way");
+            error = "cannot serve " + socketPath + ": a file that is no socket is in the way";
             return false;
         }
         ::unlink(socketPath.c_str());
@@ -159,7 +171,7 @@ bool desktop_bus_server::start(const std::string& socketPath) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd, 64) != 0) {
-        debugLine("cannot serve " + socketPath + ": " + std::strerror(errno));
+        error = "cannot serve " + socketPath + ": " + std::strerror(errno);
         if (fd >= 0) ::close(fd);
         return false;
     }

@@ -310,6 +310,29 @@ TEST_F(DesktopBus, ServerThatDiesDuringASendEndsTheSendWithZero) {
     EXPECT_EQ(SendMessageA(m_own, kPeerAnswer, 0, 0), 41);
 }
 
+// Two on the default path is what a second ./orvo demo or orvo-desktop meets.
+TEST_F(DesktopBus, ASecondServerOnOnePathSaysThePathIsTakenAndEndsWithOne) {
+    child_process first({ORVO_DESKTOP_PROGRAM, m_socket}, child_process::captured::output);
+    ASSERT_EQ(first.readLine(), "orvo-desktop: serving the desktop bus at " + m_socket);
+    child_process second({ORVO_DESKTOP_PROGRAM, m_socket});
+    EXPECT_EQ(second.readLine(), "orvo-desktop: another desktop bus is served at " + m_socket +
+                                     "; set ORVO_DESKTOP to another path");
+    while (!second.exitStatus()) second.readLine();
+    EXPECT_EQ(second.exitStatus(), 1);
+    EXPECT_FALSE(first.exitStatus().has_value());
+}
+
+TEST(OrvoDesktop, HelpGoesToStandardOutputAndAnUnknownOptionIsNamedFirst) {
+    child_process help({ORVO_DESKTOP_PROGRAM, "--help"}, child_process::captured::output);
+    while (!help.exitStatus()) help.readLine();
+    EXPECT_EQ(help.exitStatus(), 0);
+    EXPECT_TRUE(help.output().starts_with("usage: orvo-desktop [SOCKET]")) << help.output();
+    child_process unknown({ORVO_DESKTOP_PROGRAM, "--fast"});
+    EXPECT_EQ(unknown.readLine(), "orvo-desktop: unknown option --fast");
+    while (!unknown.exitStatus()) unknown.readLine();
+    EXPECT_EQ(unknown.exitStatus(), 2);
+}
+
 TEST_F(DesktopBus, MalformedFrameDropsThatPeerAndTheServerGoesOn) {
     debug_capture capture;
     ASSERT_TRUE(m_server.start(m_socket));
