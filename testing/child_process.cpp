@@ -7,11 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-child_process::child_process(std::vector<std::string> arguments, captured streams) {
+child_process::child_process(std::vector<std::string> arguments, captured streams, input in) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    int inputFds[2] = {-1, -1};
+    if (in == input::piped && ::pipe2(inputFds, O_CLOEXEC) != 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (in == input::piped) posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     if (streams == captured::output_and_errors) {
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
@@ -22,6 +29,10 @@ child_process::child_process(std::vector<std::string> arguments, captured stream
     if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    if (in == input::piped) {
+        ::close(inputFds[0]);
+        m_input = inputFds[1];
+    }
     m_output = pipeFds[0];
     ::fcntl(m_output, F_SETFL, O_NONBLOCK);
 }
@@ -32,6 +43,12 @@ child_process::~child_process() {
         ::waitpid(m_pid, nullptr, 0);
     }
     if (m_output >= 0) ::close(m_output);
+    closeInput();
+}
+
+void child_process::closeInput() {
+    if (m_input >= 0) ::close(m_input);
+    m_input = -1;
 }
 
 bool child_process::readAvailable() {

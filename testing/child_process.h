@@ -12,17 +12,24 @@
 class child_process final {
 public:
     enum class captured { output, output_and_errors };
+    // Its standard input: the test's own, or a pipe that stays open, without a line, until
+    // closeInput.
+    enum class input { inherited, piped };
 
     // Starts arguments[0] with the rest as its arguments and the test's environment; its standard
     // output (and standard error, for output_and_errors) comes back here. A program that cannot
     // be started has pid -1 and prints nothing.
     explicit child_process(std::vector<std::string> arguments,
-                           captured streams = captured::output_and_errors);
+                           captured streams = captured::output_and_errors,
+                           input in = input::inherited);
     ~child_process();
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
 
     pid_t pid() const { return m_pid; }
+
+    // Ends a piped standard input: the program reads its end.
+    void closeInput();
 
     // Everything it printed so far, without waiting.
     const std::string& output();
@@ -38,6 +45,7 @@ private:
 
     pid_t m_pid = -1;
     int m_output = -1;
+    int m_input = -1;
     std::string m_text;
     size_t m_lineStart = 0;
     std::optional<int> m_status;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>  // for inet_pton
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -10,12 +11,25 @@ const char* const kHostUsage =
     "                 [--components DIR[:DIR...]]\n"
     "                 [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR]\n"
     "                              [--no-input]]\n"
-    "                 [--no-vek] [--desktop] [--stuck-limit MS]\n";
+    "                 [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]\n"
+    "       orvo-host --help\n";
 
 namespace {
 
 // An hour: past that, a call is stuck by any measure.
 constexpr unsigned kMaxStuckLimitMs = 3600000;
+// The client libraries' highest workstation number (qdCheck's MAX_WORKSTATIONS).
+constexpr unsigned kMaxWorkstation = 65535;
+
+// text as a whole decimal number from low to high; nullopt for anything else.
+std::optional<unsigned> numberIn(std::string_view text, unsigned low, unsigned high) {
+    unsigned value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -53,12 +67,25 @@ std::filesystem::path host_options::systemConfigFolder() const {
     return systemFolder() / "config" / "system";
 }
 
+std::filesystem::path facilityFile(const std::filesystem::path& systemFolder) {
+    return systemFolder / "config" / "system" / "instances.xml";
+}
+
+bool holdsFacility(const std::filesystem::path& systemFolder) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(facilityFile(systemFolder), ignored);
+}
+
 std::optional<host_options> parseHostOptions(const std::vector<std::string_view>& args,
                                              std::string& error) {
     host_options options;
     bool served = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view name = args[i];
+        if (name == "--help") {
+            options.help = true;
+            return options;
+        }
         if (name == "--headless") {
             options.headless = true;
             continue;
@@ -88,6 +115,8 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
         if (name == "--listen") value = &listen;
         std::string stuckLimit;
         if (name == "--stuck-limit") value = &stuckLimit;
+        std::string workstation;
+        if (name == "--workstation") value = &workstation;
         if (value == nullptr) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -105,16 +134,21 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
             served = true;
         }
         if (name == "--stuck-limit") {
-            unsigned milliseconds = 0;
-            const auto [end, failure] = std::from_chars(
-                stuckLimit.data(), stuckLimit.data() + stuckLimit.size(), milliseconds);
-            if (failure != std::errc() || end != stuckLimit.data() + stuckLimit.size() ||
-                milliseconds == 0 || milliseconds > kMaxStuckLimitMs) {
+            const std::optional<unsigned> milliseconds = numberIn(stuckLimit, 1, kMaxStuckLimitMs);
+            if (!milliseconds) {
                 error = "--stuck-limit takes milliseconds from 1 to " +
                         std::to_string(kMaxStuckLimitMs) + ", not " + stuckLimit;
                 return std::nullopt;
             }
-            options.stuckLimit = std::chrono::milliseconds(milliseconds);
+            options.stuckLimit = std::chrono::milliseconds(*milliseconds);
+        }
+        if (name == "--workstation") {
+            options.workstation = numberIn(workstation, 1, kMaxWorkstation);
+            if (!options.workstation) {
+                error = "--workstation takes a number from 1 to " +
+                        std::to_string(kMaxWorkstation) + ", not " + workstation;
+                return std::nullopt;
+            }
         }
         if (name == "--stylesheet" || name == "--web") served = true;
     }
@@ -143,15 +177,26 @@ std::optional<std::string> onlySystemIn(const std::filesystem::path& root, std::
     std::vector<std::string> systems;
     for (const auto& entry : std::filesystem::directory_iterator(root, failure)) {
         std::error_code ignored;
-        if (entry.is_directory(ignored)) systems.push_back(entry.path().filename().string());
+        if (entry.is_directory(ignored) && holdsFacility(entry.path())) {
+            systems.push_back(entry.path().filename().string());
+        }
     }
     if (failure) {
         error = "cannot read " + root.string() + ": " + failure.message();
         return std::nullopt;
     }
-    if (systems.size() != 1) {
-        error = root.string() + " holds " + std::to_string(systems.size()) +
-                " system folders; name one with --system";
+    if (systems.empty()) {
+        error = "no facility in " + root.string() + ": no folder in it holds " +
+                facilityFile("SYSTEM").string();
+        return std::nullopt;
+    }
+    if (systems.size() > 1) {
+        // Listed in one order whatever the directory gives.
+        std::sort(systems.begin(), systems.end());
+        std::string names;
+        for (const std::string& system : systems) names += (names.empty() ? "" : ", ") + system;
+        error = root.string() + " holds " + std::to_string(systems.size()) + " systems (" + names +
+                "); name one with --system";
         return std::nullopt;
     }
     return systems.front();

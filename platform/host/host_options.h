@@ -1,14 +1,16 @@
 // host_options.h: orvo-host's command line.
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
 //             [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR] [--no-input]]
-//             [--no-vek] [--desktop] [--stuck-limit MS]
-// --config is the QD_ROOT folder; the system is --system, or the only folder inside it. Without
+//             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N] | --help
+// --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
+// a facility (config/system/instances.xml), and a system without one is refused. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
 // --headless the host serves its page on --listen (default 127.0.0.1, any free port). The host
 // runs the comms server over its facility unless --no-vek; --desktop serves the desktop bus at
 // ORVO_DESKTOP, so that programs in other processes reach that server. A component call that has
 // not returned after --stuck-limit milliseconds (default 5000) is named, and a stop then ends the
-// host at once (component_watchdog.h).
+// host at once (component_watchdog.h). --workstation is the workstation the host is (its
+// components and page read QD_WORKSTATION); without it, qdConfig's rule decides.
 #pragma once
 
 #include <chrono>
@@ -42,6 +44,10 @@ struct host_options {
     bool desktop = false;
     // How long one component call may run before the host names it as stuck.
     std::chrono::milliseconds stuckLimit{5000};
+    // The workstation number the host sets for its components; nullopt leaves it to qdConfig.
+    std::optional<unsigned> workstation;
+    // --help: the usage is all that is asked for; nothing else was read.
+    bool help = false;
 
     // The system folder, {config}/{system} (where the data folder keeps the devices' state);
     // empty without a config folder.
@@ -56,9 +62,14 @@ struct host_options {
 std::optional<host_options> parseHostOptions(const std::vector<std::string_view>& args,
                                              std::string& error);
 
-// The only folder inside root, for a configuration folder given without --system; nullopt, with
-// error, when there is none or more than one.
+// The only folder inside root that holds a facility, for a configuration folder given without
+// --system; nullopt, with error, when there is none or more than one (those are named).
 std::optional<std::string> onlySystemIn(const std::filesystem::path& root, std::string& error);
+
+// Where a system folder keeps its facility's instances: {system}/config/system/instances.xml.
+std::filesystem::path facilityFile(const std::filesystem::path& systemFolder);
+// True when that file is there: a system folder without it has no devices to show.
+bool holdsFacility(const std::filesystem::path& systemFolder);
 
 // ADDRESS:PORT as --listen takes it ("127.0.0.1:8080", "[::1]:0"): a numeric address and a port
 // from 0 to 65535; false for anything else.

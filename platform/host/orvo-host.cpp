@@ -1,10 +1,13 @@
 // orvo-host: the panel host program. It shows one panel file in its main view and runs the
 // component libraries that panel names against the simulated facility of a configuration
 // folder. Requests come as lines on standard input (the grammar of headless_session) and are
-// answered on standard output. With --headless, host time is virtual: it moves only with wait
-// and press holds, so a script runs at once. Without it, host time follows the real clock and
-// timers fire as it passes, and the host serves its page (platform/web) until the end of its
-// input, SIGINT or SIGTERM. The program sits above every layer, so it links the page too.
+// answered on standard output; between lines the host goes on handling window messages, so
+// programs on its desktop bus are answered while it waits for the next. With --headless, host
+// time is virtual: it moves only with wait and press holds, so a script runs at once, and the
+// end of input ends the host. Without it, host time follows the real clock and timers fire as it
+// passes, and the host serves its page (platform/web) until SIGINT or SIGTERM: the end of its
+// input ends only the reading, so a host started without a terminal goes on serving. The program
+// sits above every layer, so it links the page too.
 #include <poll.h>     // for poll
 #include <pthread.h>  // for pthread_sigmask, pthread_kill
 #include <signal.h>   // for sigwait
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -117,24 +121,14 @@ sigset_t blockStopSignals() {
     return stops;
 }
 
-void runHeadless(panel_host& host, headless_session& session,
-                 const std::function<void()>& afterRound) {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        writeLine(session.perform(line));
-        pumpWindowMessages(host);
-        afterRound();
-    }
-}
-
-// Lines are read on a thread of their own and handed to the host thread, which meanwhile runs
-// the timers as real time passes. Lines wait in a queue of their own, taken one at a time when
-// the host is idle, so a line's answer (a wait included) comes before the next line runs.
-// After each round the page gets what changed, and afterRound runs. Ends at the end of input
-// (unless readsInput is false), or when ended is set on the host thread.
-void runInteractive(panel_host& host, host_clock& clock, headless_session& session,
-                    web_front_end& page, bool readsInput, std::atomic<bool>& ended,
-                    const std::function<void()>& afterRound) {
+// Lines are read on a thread of their own and handed to the host thread, which meanwhile handles
+// window messages and, served (page not null), runs the timers as real time passes and serves the
+// page. Lines wait in a queue of their own, taken one at a time when the host is idle, so a
+// line's answer (a wait included) comes before the next line runs. afterRound runs after each
+// round. Ends when ended is set on the host thread; the end of input sets it when endsWithInput.
+void runRounds(panel_host& host, host_clock& clock, headless_session& session, web_front_end* page,
+               bool readsInput, bool endsWithInput, std::atomic<bool>& ended,
+               const std::function<void()>& afterRound) {
     work_queue lines;
     std::atomic<bool> stopReading = false;
     std::thread reader;
@@ -144,18 +138,21 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
                 lines.post([&session, line] { writeLine(session.perform(line)); });
                 host.queue().post([] {});  // wakes the host thread
             });
+            if (!endsWithInput) return;
             lines.post([&ended] { ended = true; });
             host.queue().post([] {});
         });
     }
     while (!ended) {
         pumpWindowMessages(host);
-        host.runDueTimers();
-        page.serve();
+        if (page != nullptr) {
+            host.runDueTimers();
+            page->serve();
+        }
         afterRound();
         if (lines.run(1) > 0) continue;
         int64_t sleepMs = kIdleMs;
-        if (const std::optional<int64_t> due = host.nextTimerDue()) {
+        if (const std::optional<int64_t> due = host.nextTimerDue(); due && page != nullptr) {
             sleepMs = std::clamp<int64_t>(*due - clock.now(), 0, kIdleMs);
         }
         host.queue().waitFor(std::chrono::milliseconds(sleepMs));
@@ -164,7 +161,7 @@ void runInteractive(panel_host& host, host_clock& clock, headless_session& sessi
     if (reader.joinable()) reader.join();
 }
 
-// Serves the page until the end of input or a stop signal, which the host thread hears through
+// Serves the page until a stop signal, which the host thread hears through
 // its queue, so a stop never cuts into a component's call; the watchdog hears of it too, and ends
 // the host at once when a component call keeps the host thread from hearing it.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
@@ -200,7 +197,7 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
         watchdog.requestStop();
         host.queue().post([&ended] { ended = true; });
     });
-    runInteractive(host, clock, session, page, !options.noInput, ended, afterRound);
+    runRounds(host, clock, session, &page, !options.noInput, false, ended, afterRound);
     stopping = true;
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
@@ -219,6 +216,10 @@ int main(int argc, char** argv) {
         std::cerr << "orvo-host: " << error << '\n' << kHostUsage;
         return 2;
     }
+    if (options->help) {
+        std::cout << kHostUsage;
+        return 0;
+    }
     if (!options->config.empty()) {
         if (options->system.empty()) {
             const std::optional<std::string> system = onlySystemIn(options->config, error);
@@ -228,9 +229,34 @@ int main(int argc, char** argv) {
             }
             options->system = *system;
         }
+        // Refused here, not shown as a panel of blank buttons.
+        if (!holdsFacility(options->systemFolder())) {
+            std::cerr << "orvo-host: no facility in " << options->systemFolder().string() << ": "
+                      << facilityFile(options->systemFolder()).string() << " is missing\n";
+            return 2;
+        }
         // The components find their configuration through these, as on a real workstation.
         setenv("QD_ROOT", options->config.c_str(), 1);
         setenv("QD_SYSTEM", options->system.c_str(), 1);
+    }
+    // Before the first component loads: the components, qdConfig and the page read it there.
+    if (options->workstation) {
+        setenv("QD_WORKSTATION", std::to_string(*options->workstation).c_str(), 1);
+    }
+    const char* desktopEnvironment = getenv("ORVO_DESKTOP");
+    const std::string desktopSocket = desktopEnvironment != nullptr ? desktopEnvironment : "";
+    if (options->desktop && desktopSocket.empty()) {
+        std::cerr << "orvo-host: --desktop serves the desktop bus at ORVO_DESKTOP, which is not "
+                     "set\n";
+        return 2;
+    }
+    // A name that stays below the panel root but finds no file is a mistyped name, said plainly;
+    // one that leaves the root is refused when the panel is shown, with the reason.
+    if (const panel_root panels(options->panels);
+        !panels.panelFile(options->panel) && panels.resolve(options->panel)) {
+        std::cerr << "orvo-host: no such panel file: "
+                  << (std::filesystem::path(options->panels) / options->panel).string() << '\n';
+        return 2;
     }
 
     // The desktop bus's thread must not take the stop signals that the served host waits for.
@@ -255,18 +281,11 @@ int main(int argc, char** argv) {
     // Served before the first window call, at which this process joins ORVO_DESKTOP too.
     desktop_bus_server desktop;
     if (options->desktop) {
-        const char* socket = getenv("ORVO_DESKTOP");
-        if (socket == nullptr || *socket == '\0') {
-            std::cerr << "orvo-host: --desktop serves the desktop bus at ORVO_DESKTOP, which is "
-                         "not set\n";
-            return 2;
-        }
-        if (!desktop.start(socket)) {
-            std::cerr << "orvo-host: cannot serve the desktop bus at " << socket
-                      << " (ORVO_DEBUG=stderr says why)\n";
+        if (!desktop.start(desktopSocket, error)) {
+            std::cerr << "orvo-host: " << error << '\n';
             return 1;
         }
-        std::cerr << "orvo-host: serving the desktop bus at " << socket << "\n";
+        std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
     }
 
     host_clock clock(
@@ -303,7 +322,8 @@ int main(int argc, char** argv) {
     setWindowMessageWaker([&host] { host.queue().post([] {}); });
     int status = 0;
     if (options->headless) {
-        runHeadless(host, session, keepState);
+        std::atomic<bool> ended = false;
+        runRounds(host, clock, session, nullptr, true, true, ended, keepState);
     } else {
         // Served, the facility's drivers and workstations keep their status slots alive.
         facility_simulation simulation =

@@ -21,7 +21,6 @@ namespace {
 
 // Enough for any burst of real work; a bound only so that an endless exchange cannot hang.
 constexpr size_t kSettleLimit = 100000;
-constexpr const char* kPanelExtension = ".orvo_ui";
 // Far deeper than any real panel nests; a panel file that holds itself stops here instead of
 // creating components until the stack runs out.
 constexpr int kMaxNesting = 16;
@@ -642,10 +641,7 @@ void panel_host::postNavigate(std::string target) {
 }
 
 std::optional<std::string> panel_host::navigationFile(std::string_view target) const {
-    if (m_panels.exists(target)) return std::string(target);
-    const std::string withExtension = std::string(target) + kPanelExtension;
-    if (!target.ends_with(kPanelExtension) && m_panels.exists(withExtension)) return withExtension;
-    return std::nullopt;
+    return m_panels.panelFile(target);
 }
 
 void panel_host::simulate(std::vector<simulated_slot> slots) {

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr const char* kPanelExtension = ".orvo_ui";
+
 template <class Visit>
 void forEachPart(std::string_view name, Visit visit) {
     size_t start = 0;
@@ -50,4 +52,11 @@ bool panel_root::exists(std::string_view name) const {
     const std::optional<std::filesystem::path> path = resolve(name);
     std::error_code ignored;
     return path && std::filesystem::is_regular_file(*path, ignored);
+}
+
+std::optional<std::string> panel_root::panelFile(std::string_view name) const {
+    if (exists(name)) return std::string(name);
+    const std::string withExtension = std::string(name) + kPanelExtension;
+    if (!name.ends_with(kPanelExtension) && exists(withExtension)) return withExtension;
+    return std::nullopt;
 }

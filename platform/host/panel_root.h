@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // True when name is a relative path that cannot leave the folder it is taken in: not empty, not
@@ -25,6 +26,9 @@ public:
     std::optional<std::filesystem::path> resolve(std::string_view name) const;
     // True when name resolves and names a regular file there.
     bool exists(std::string_view name) const;
+    // The panel file name names: name itself when it exists, else name with ".orvo_ui" added
+    // (the extension may be left off); nullopt when neither is there.
+    std::optional<std::string> panelFile(std::string_view name) const;
 
 private:
     std::filesystem::path m_folder;

@@ -106,16 +106,38 @@ TEST(HostOptions, TheCommsServerRunsUnlessTurnedOffAndServesTheDesktopWhenAsked)
     EXPECT_TRUE(options->desktop);
 }
 
-TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolder) {
+TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolderThatHoldsAFacility) {
     const test_folder folder;
     std::string error;
     EXPECT_FALSE(onlySystemIn(folder.path(), error).has_value());
+    EXPECT_EQ(error, "no facility in " + folder.path().string() +
+                         ": no folder in it holds SYSTEM/config/system/instances.xml");
     folder.write("demo/config/system/instances.xml", "<instances/>");
     folder.write("readme.txt", "not a system");
-    EXPECT_EQ(onlySystemIn(folder.path(), error), "demo");
     folder.write("other/x", "");
+    EXPECT_EQ(onlySystemIn(folder.path(), error), "demo");
+    folder.write("other/config/system/instances.xml", "<instances/>");
     EXPECT_FALSE(onlySystemIn(folder.path(), error).has_value());
-    EXPECT_EQ(error, folder.path().string() + " holds 2 system folders; name one with --system");
+    EXPECT_EQ(error,
+              folder.path().string() + " holds 2 systems (demo, other); name one with --system");
+}
+
+TEST(HostOptions, TheWorkstationIsANumberFrom1AndHelpNeedsNothingElse) {
+    std::string error;
+    std::optional<host_options> options = parse({"--panels", "p", "--panel", "x"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_FALSE(options->workstation.has_value());
+    options = parse({"--panels", "p", "--panel", "x", "--workstation", "65535"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->workstation, 65535u);
+    for (const char* bad : {"0", "-1", "65536", "1x", " 1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--workstation", bad}, error));
+        EXPECT_EQ(error, "--workstation takes a number from 1 to 65535, not "s + bad);
+    }
+    options = parse({"--help"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_TRUE(options->help);
 }
 
 }  // namespace
