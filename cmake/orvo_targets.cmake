@@ -150,14 +150,15 @@ function(orvo_add_export_check module)
 endfunction()
 
 # orvo_add_panel_script(<name> SCRIPT <file> EXPECTED <file> PANELS <folder> PANEL <name>
-#                       [CONFIG <folder>] [COMPONENTS <deliverables...>])
+#                       [CONFIG <folder>] [COMPONENTS <deliverables...>] [ARGS <host options...>])
 # A test that runs orvo-host headless on the panel with SCRIPT as its input and compares every
-# answer with EXPECTED, byte for byte. Components are found where the build put them. The host
+# answer with EXPECTED, byte for byte; ARGS go to the host too. Components are found where the
+# build put them. The host
 # is given a fresh copy of CONFIG in the build tree at every run: the facility writes renames
 # back to the database files, which must change neither the source tree nor the next run.
 function(orvo_add_panel_script name)
-    cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;PANELS;PANEL;CONFIG" "COMPONENTS" ${ARGN})
-    set(args --panels ${ARG_PANELS} --panel ${ARG_PANEL})
+    cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;PANELS;PANEL;CONFIG" "COMPONENTS;ARGS" ${ARGN})
+    set(args --panels ${ARG_PANELS} --panel ${ARG_PANEL} ${ARG_ARGS})
     if(ARG_COMPONENTS)
         set(folders "")
         foreach(component IN LISTS ARG_COMPONENTS)
