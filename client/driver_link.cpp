@@ -39,10 +39,10 @@ LRESULT driverInterfaceData(HWND window, WPARAM wParam, LPARAM lParam) {
     return dataEntry != nullptr ? dataEntry(window, wParam, lParam) : 0;
 }
 
-HWND locateDriver(const char* library, const char* entry, int device) {
+std::optional<HWND> locateDriver(const char* library, const char* entry, int device) {
     HMODULE locator = LoadLibraryA(library);
-    if (locator == nullptr) return nullptr;
-    HWND found = nullptr;
+    if (locator == nullptr) return std::nullopt;
+    std::optional<HWND> found;
     using locator_entry = HWND (*)(int);
     if (auto locate = reinterpret_cast<locator_entry>(GetProcAddress(locator, entry))) {
         found = locate(device);

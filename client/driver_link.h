@@ -18,8 +18,9 @@ void loadDriverInterface();
 LRESULT driverInterfaceData(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Calls entry (a function of int device returning a window) of the locator library, which is
-// loaded for the call only; null when the library or its entry is missing, or it finds none.
-HWND locateDriver(const char* library, const char* entry, int device);
+// loaded for the call only, and gives its answer (null when it finds none); nothing when the
+// library or its entry is missing, so the caller can tell that no locator was asked.
+std::optional<HWND> locateDriver(const char* library, const char* entry, int device);
 
 // The handle's numeric value in lower-case hex, without a prefix.
 std::string handleHex(HWND window);

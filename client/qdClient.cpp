@@ -184,16 +184,20 @@ int qdClient::queryMaxStringLength() {
 }
 
 int qdClient::send(UINT message, WPARAM wParam, const void* payload, size_t length) {
+    m_lastAnswer = 0;
     if (m_mode == kLinkModeInterface) {
         if (const orvoif32_send_entry sendEntry = interfaceEntries().send) {
-            return sendEntry(m_serverWindow, message, wParam, payload, kLinkText,
-                             static_cast<int>(length));
+            m_lastAnswer = sendEntry(m_serverWindow, message, wParam, payload, kLinkText,
+                                     static_cast<int>(length));
+            return m_lastAnswer;
         }
         // Without the interface library mode 2 takes the same route as mode 1.
     } else if (m_mode != kLinkModeWindow) {
         return 0;
     }
-    return linkSend(m_ownWindow, m_serverWindow, message, wParam, payload, length, nullptr, 0);
+    m_lastAnswer =
+        linkSend(m_ownWindow, m_serverWindow, message, wParam, payload, length, nullptr, 0);
+    return m_lastAnswer;
 }
 
 bool qdClient::sendText(UINT message, WPARAM wParam, const std::string& text) {

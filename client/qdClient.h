@@ -61,6 +61,11 @@ public:
     int queryMaxSources();
     int queryMaxStringLength();
 
+    // The server's answer to the last request that went over the link (a range registration, a
+    // slot write, a network string): 0 when the server refused it (a device it does not have) or
+    // did not answer.
+    int lastAnswer() const { return m_lastAnswer; }
+
     HWND window() const { return m_ownWindow; }
     HWND serverWindow() const { return m_serverWindow; }
     LinkMode mode() const { return m_mode; }
@@ -93,6 +98,7 @@ private:
     int m_workstation = 0;
     int m_sentCount = 0;
     int m_receivedCount = 0;
+    int m_lastAnswer = 0;
     int m_maxDatabaseIndex = 0x7FFFFFFF;
     int m_attachedDatabaseCount = 10;
     std::deque<std::string> m_textQueue;

@@ -51,10 +51,14 @@ bool qdInfodriver::connect(int device, LinkMode mode, int /*reserved*/) {
     m_driverWindow = nullptr;
     if (mode == kLinkModeInterface) loadDriverInterface();
 
-    const HWND located = locateDriver("drvLocator.dll", "infoHwnd", device);
-    OutputDebugStringA(("qdInfodriver: Handle for Infodriver " + std::to_string(device) + " is 0x" +
-                        handleHex(located))
-                           .c_str());
+    // The handle line tells what the locator answered, so it is written only when one was asked.
+    const std::optional<HWND> answer = locateDriver("drvLocator.dll", "infoHwnd", device);
+    if (answer) {
+        OutputDebugStringA(("qdInfodriver: Handle for Infodriver " + std::to_string(device) +
+                            " is 0x" + handleHex(*answer))
+                               .c_str());
+    }
+    const HWND located = answer.value_or(nullptr);
     // A located window must still exist and answer the attach: a restarted driver leaves a
     // stale handle behind, whose low bits may name another window by now.
     if (located != nullptr && !IsWindow(located)) {

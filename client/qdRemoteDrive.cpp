@@ -55,12 +55,17 @@ bool qdRemoteDrive::connect(char kind, int device, LinkMode mode, int /*reserved
     HWND located = nullptr;
     if (kind == 'I' || kind == 'i' || kind == 'R' || kind == 'r') {
         const bool info = kind == 'I' || kind == 'i';
-        located = info ? locateDriver("drvLocator.dll", "infoHwnd", device)
-                       : locateDriver("rtrLocator.dll", "mxdHwnd", device);
-        OutputDebugStringA((std::string("qdRemoteDrive: Handle for ") +
-                            (info ? "Infodriver " : "MXD ") + std::to_string(device) + " is 0x" +
-                            handleHex(located))
-                               .c_str());
+        const std::optional<HWND> answer = info ? locateDriver("drvLocator.dll", "infoHwnd", device)
+                                                : locateDriver("rtrLocator.dll", "mxdHwnd", device);
+        // The handle line tells what the locator answered, so only a locator that was asked
+        // writes it.
+        if (answer) {
+            OutputDebugStringA((std::string("qdRemoteDrive: Handle for ") +
+                                (info ? "Infodriver " : "MXD ") + std::to_string(device) +
+                                " is 0x" + handleHex(*answer))
+                                   .c_str());
+        }
+        located = answer.value_or(nullptr);
     }
     // A located window must still exist and answer the attach: a restarted driver leaves a
     // stale handle behind, whose low bits may name another window by now.

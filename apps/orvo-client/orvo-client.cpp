@@ -9,10 +9,14 @@
 //                                         infodriver, prints every command it holds and every
 //                                         revertive, and lets every command through, until
 //                                         SIGINT or SIGTERM
-// Exit status: 0 done, 1 no server or driver, a request refused or not confirmed, or the server
-// or driver gone; 2 bad arguments.
+// Options, before the command: --timeout MS bounds every wait on the server or a driver (2000 ms
+// by default): write ends within it, and each request of watch and control is answered within it
+// or the command ends; --help prints the usage.
+// Exit status: 0 done, 1 no server or driver, a request refused, unanswered or not confirmed, or
+// the server or driver gone; 2 bad arguments.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -29,6 +33,7 @@
 #include "client/qdClient.h"
 #include "client/qdRemoteDrive.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/desktop_bus_member.h"  // for setDesktopBusSendTimeout
 #include "platform/win32/library_loading.h"
 #include "platform/win32/window_messages.h"
 
@@ -38,13 +43,44 @@ constexpr const char kUsage[] =
     "usage: orvo-client write DEVICE INDEX TEXT\n"
     "       orvo-client watch DEVICE FIRST LAST\n"
     "       orvo-client control DEVICE\n"
+    "       orvo-client --help\n"
+    "Option, before the command:\n"
+    "  --timeout MS   how long any wait on the comms server or a driver may take (2000)\n"
     "The comms server is the one on the desktop bus named by ORVO_DESKTOP.\n";
 
-// How long a write waits for the server to confirm it. The server sends the revertive while it
-// handles the write, so it is normally queued here before infoWrite returns.
-constexpr auto kConfirmTimeout = std::chrono::seconds(2);
+// How long a command waits on the other side by default. The server sends a write's revertive
+// while it handles the write, so it is normally queued here before infoWrite returns.
+constexpr auto kDefaultTimeout = std::chrono::milliseconds(2000);
 
 std::atomic<bool> g_stop = false;
+
+// The one limit of a command's waits: each request gets what is left of it as the desktop bus's
+// send timeout, so a host that does not answer holds the command no longer than the limit.
+class wait_limit final {
+public:
+    using clock = std::chrono::steady_clock;
+
+    explicit wait_limit(std::chrono::milliseconds limit) : m_limit(limit) { restart(); }
+
+    // The whole limit again, from now.
+    void restart() {
+        m_deadline = clock::now() + m_limit;
+        bound();
+    }
+    // Gives the next request what is left.
+    void bound() const { setDesktopBusSendTimeout(static_cast<int>(left().count())); }
+    std::chrono::milliseconds left() const {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::ceil<std::chrono::milliseconds>(m_deadline - clock::now()));
+    }
+    bool passed() const { return clock::now() >= m_deadline; }
+    // "within N ms", for the reason a wait failed.
+    std::string within() const { return "within " + std::to_string(m_limit.count()) + " ms"; }
+
+private:
+    std::chrono::milliseconds m_limit;
+    clock::time_point m_deadline;
+};
 
 void stopOnSignal(int) { g_stop = true; }
 
@@ -173,6 +209,12 @@ public:
         }
         m_lines.clear();
     }
+    // Writes "orvo-client: what" alone: the reason says all there is (the bus's own line on the
+    // wait would tell the limit a second time).
+    void failAlone(const std::string& what) {
+        m_lines.clear();
+        fail(what);
+    }
     void clear() { m_lines.clear(); }
 
 private:
@@ -184,56 +226,129 @@ constexpr const char kNoServer[] =
     "no comms server found: start the panel host with --desktop (./orvo demo does) and give "
     "this program the same ORVO_DESKTOP";
 
-int write(int device, int index, const std::string& text) {
+// Attaches to the server within the limit; false, with the reason written, when it cannot.
+bool attach(qdClient& client, debug_lines& debug, const wait_limit& limit) {
+    if (!client.connect(kLinkModeInterface)) {
+        debug.clear();
+        return true;
+    }
+    if (limit.passed()) {
+        debug.failAlone("the comms server did not answer " + limit.within());
+    } else {
+        debug.fail(kNoServer);
+    }
+    return false;
+}
+
+// The request's device and slots against the limits the server gave when the client attached;
+// the limit broken, named once, when one is.
+std::optional<std::string> beyondLimits(const qdClient& client, int device, int last) {
+    if (static_cast<unsigned>(device) > client.maxDevices()) {
+        return "device " + std::to_string(device) + " is beyond the comms server's limit of " +
+               std::to_string(client.maxDevices()) + " devices";
+    }
+    if (static_cast<unsigned>(last) > client.maxSlots()) {
+        return "slot " + std::to_string(last) + " is beyond the comms server's limit of " +
+               std::to_string(client.maxSlots()) + " slots";
+    }
+    return std::nullopt;
+}
+
+// Writes why a request the server answered 0 failed: the server gone, the limit passed, or the
+// server's refusal, whose reason is refusal.
+void failUnanswered(debug_lines& debug, const client_callback& callback, const qdClient& client,
+                    const wait_limit& limit, const std::string& refusal) {
+    if (callback.serverGone(client)) {
+        debug.fail("the comms server went away");
+    } else if (limit.passed()) {
+        debug.failAlone("the comms server did not answer " + limit.within());
+    } else {
+        debug.fail(refusal);
+    }
+}
+
+int write(std::chrono::milliseconds timeout, int device, int index, const std::string& text) {
     debug_lines debug;
     message_wait wait;
     client_callback callback(false);
+    const wait_limit limit(timeout);
     qdClient client(&callback, "qdClient");
-    if (client.connect(kLinkModeInterface)) {
-        debug.fail(kNoServer);
+    if (!attach(client, debug, limit)) return 1;
+    if (const std::optional<std::string> beyond = beyondLimits(client, device, index)) {
+        debug.fail(*beyond);
         return 1;
     }
-    debug.clear();
-    // Registered first, so that the slot's revertive tells that the server made the write.
+    // Registered first, so that the slot's revertive tells that the server made the write; the
+    // server refuses the registration of a device it does not have.
     callback.expect(device, index);
-    if (client.registerRange(device, index, index, true) ||
-        client.infoWrite(device, index, text, false, 0)) {
+    limit.bound();
+    if (client.registerRange(device, index, index, true)) {
         debug.fail("the request was refused");
         return 1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kConfirmTimeout;
-    while (!callback.heard() && !callback.serverGone(client) &&
-           std::chrono::steady_clock::now() < deadline) {
-        wait.pump(std::chrono::milliseconds(50));
+    if (client.lastAnswer() == 0) {
+        failUnanswered(debug, callback, client, limit, "no device " + std::to_string(device));
+        return 1;
+    }
+    limit.bound();
+    if (client.infoWrite(device, index, text, false, 0)) {
+        debug.fail("the request was refused");
+        return 1;
+    }
+    if (client.lastAnswer() == 0) {
+        failUnanswered(
+            debug, callback, client, limit,
+            "device " + std::to_string(device) + " has no slot " + std::to_string(index));
+        return 1;
+    }
+    while (!callback.heard() && !callback.serverGone(client) && !limit.passed()) {
+        wait.pump(std::min(std::chrono::milliseconds(50), limit.left()));
     }
     const bool confirmed = callback.heard();
     // Read before detaching, which calls disconnected too.
     const bool serverGone = callback.serverGone(client);
     if (!serverGone) {
+        limit.bound();
         client.unregisterAll();
         client.disconnect();
     }
     if (!confirmed) {
         debug.fail(serverGone ? "the comms server went away"
-                              : "the comms server did not take the write of slot " +
-                                    std::to_string(index) + " of device " + std::to_string(device));
+                              : "the comms server did not confirm the write of slot " +
+                                    std::to_string(index) + " of device " + std::to_string(device) +
+                                    " " + limit.within());
         return 1;
     }
     return 0;
 }
 
-int watch(int device, int first, int last) {
+int watch(std::chrono::milliseconds timeout, int device, int first, int last) {
     debug_lines debug;
     message_wait wait;
     client_callback callback(true);
+    wait_limit limit(timeout);
     qdClient client(&callback, "qdClient");
-    if (client.connect(kLinkModeInterface)) {
-        debug.fail(kNoServer);
+    if (!attach(client, debug, limit)) return 1;
+    if (const std::optional<std::string> beyond = beyondLimits(client, device, last)) {
+        debug.fail(*beyond);
         return 1;
     }
-    debug.clear();
-    if (client.registerRange(device, first, last, true) || client.pollDevice(device)) {
+    limit.bound();
+    if (client.registerRange(device, first, last, true)) {
         debug.fail("the request was refused");
+        return 1;
+    }
+    if (client.lastAnswer() == 0) {
+        failUnanswered(debug, callback, client, limit, "no device " + std::to_string(device));
+        return 1;
+    }
+    limit.bound();
+    if (client.pollDevice(device)) {
+        debug.fail("the request was refused");
+        return 1;
+    }
+    if (limit.passed()) {
+        debug.failAlone("the comms server did not answer " + limit.within());
         return 1;
     }
     while (!g_stop && !callback.serverGone(client)) wait.pump(std::chrono::milliseconds(100));
@@ -241,6 +356,7 @@ int watch(int device, int first, int last) {
         debug.fail("the comms server went away");
         return 1;
     }
+    limit.restart();
     client.unregisterAll();
     client.disconnect();
     return 0;
@@ -269,12 +385,18 @@ private:
     bool m_attached = false;
 };
 
-int control(int device) {
+int control(std::chrono::milliseconds timeout, int device) {
     debug_lines debug;
     message_wait wait;
     control_callback callback;
+    wait_limit limit(timeout);
     qdRemoteDrive controller(&callback, "qdRemoteDrive");
     if (controller.connect('I', device, kLinkModeInterface, 0)) {
+        if (limit.passed()) {
+            debug.failAlone("no driver of device " + std::to_string(device) + " answered " +
+                            limit.within());
+            return 1;
+        }
         debug.fail("no driver of device " + std::to_string(device) +
                    " took this controller: none is on the desktop bus named by ORVO_DESKTOP "
                    "(start the panel host with --desktop, as ./orvo demo does), or another "
@@ -291,6 +413,7 @@ int control(int device) {
         debug.fail("the driver of device " + std::to_string(device) + " went away");
         return 1;
     }
+    limit.restart();
     controller.disconnect();
     return 0;
 }
@@ -302,8 +425,8 @@ void stopOnSignals() {
     sigaction(SIGTERM, &stop, nullptr);
 }
 
-int usage(const char* why) {
-    std::fprintf(stderr, "orvo-client: %s\n%s", why, kUsage);
+int usage(const std::string& why) {
+    std::fprintf(stderr, "orvo-client: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 
@@ -311,29 +434,42 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
     setDefaultLibraryPath(ORVO_LOCATOR_FOLDER);  // portalSwap, orvoif32, drvLocator
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::chrono::milliseconds timeout = kDefaultTimeout;
+    // Options come before the command, so a text to write may begin with a dash.
+    while (!args.empty() && args[0].rfind('-', 0) == 0) {
+        const std::string option(args[0]);
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (option != "--timeout") return usage("unknown option " + option);
+        const std::optional<int> value =
+            args.size() > 1 ? positiveNumber(args[1]) : std::optional<int>();
+        if (!value) return usage("--timeout takes a number of milliseconds from 1");
+        timeout = std::chrono::milliseconds(*value);
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.empty()) return usage("a command is needed");
     const std::string_view command = args[0];
     if (command != "write" && command != "watch" && command != "control") {
-        return usage(("unknown command " + std::string(command)).c_str());
+        return usage("unknown command " + std::string(command));
     }
     if (command == "control") {
         if (args.size() != 2) return usage("control takes one argument");
         const std::optional<int> device = positiveNumber(args[1]);
         if (!device) return usage("DEVICE is a number from 1");
         stopOnSignals();
-        return control(*device);
+        return control(timeout, *device);
     }
-    if (args.size() != 4) {
-        return usage((std::string(command) + " takes three arguments").c_str());
-    }
+    if (args.size() != 4) return usage(std::string(command) + " takes three arguments");
     const std::optional<int> device = positiveNumber(args[1]);
     const std::optional<int> second = positiveNumber(args[2]);
     if (!device || !second) return usage("DEVICE and INDEX or FIRST are numbers from 1");
-    if (command == "write") return write(*device, *second, std::string(args[3]));
+    if (command == "write") return write(timeout, *device, *second, std::string(args[3]));
 
     const std::optional<int> last = positiveNumber(args[3]);
     if (!last || *last < *second) return usage("LAST is a number from FIRST on");
     stopOnSignals();
-    return watch(*device, *second, *last);
+    return watch(timeout, *device, *second, *last);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -137,16 +138,30 @@ TEST_F(QdInfodriver, RedundancyAnswerGivesTheState) {
     }
 }
 
-TEST_F(QdInfodriver, WithoutTheLocatorTheAttachIsBroadcast) {
-    test_folder empty;
-    scoped_env noLocator{"ORVO_LIBRARY_PATH", empty.path().string()};
-    qdInfodriver infodriver(&m_callback, "qdInfodriver");
-    debug_capture capture;
-    ASSERT_FALSE(infodriver.connect(kDevice, kLinkModeWindow, 0));
-    EXPECT_EQ(capture.lines(), texts{"qdInfodriver: Handle for Infodriver 51 is 0x0"});
-    EXPECT_EQ(m_driver.plain[0],
-              (driver_plain_message{DRVM_ATTACH, word(infodriver.window()), kDevice}));
-    EXPECT_EQ(infodriver.driverWindow(), m_driver.window());
+// No locator was asked, so no handle line is written: none is on the path, or the library of
+// that name does not export infoHwnd (the router's locator in its place).
+TEST_F(QdInfodriver, WithoutTheLocatorTheAttachIsBroadcastAndNoHandleIsTold) {
+    const struct {
+        const char* name;
+        const char* standIn;  // copied into the path as drvLocator.so; null: an empty path
+    } cases[] = {{"no library", nullptr}, {"no infoHwnd", "rtrLocator.so"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_folder path;
+        if (c.standIn != nullptr) {
+            std::filesystem::copy_file(std::filesystem::path(ORVO_LOCATOR_FOLDER) / c.standIn,
+                                       path.path() / "drvLocator.so");
+        }
+        scoped_env noLocator{"ORVO_LIBRARY_PATH", path.path().string()};
+        qdInfodriver infodriver(&m_callback, "qdInfodriver");
+        m_driver.plain.clear();
+        debug_capture capture;
+        ASSERT_FALSE(infodriver.connect(kDevice, kLinkModeWindow, 0));
+        EXPECT_EQ(capture.lines(), texts{});
+        EXPECT_EQ(m_driver.plain[0],
+                  (driver_plain_message{DRVM_ATTACH, word(infodriver.window()), kDevice}));
+        EXPECT_EQ(infodriver.driverWindow(), m_driver.window());
+    }
 }
 
 TEST_F(QdInfodriver, ConnectFailsAndCallsNothingWithoutAnAnsweringDriver) {

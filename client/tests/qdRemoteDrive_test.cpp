@@ -15,6 +15,7 @@
 #include "platform/win32/debug_output.h"
 #include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
+#include "testing/test_folder.h"
 
 namespace {
 
@@ -106,6 +107,27 @@ TEST_F(QdRemoteDrive, ConnectFindsTheDriverByKind) {
         EXPECT_EQ(controller.driverWindow(), c.driver->window());
         const std::string device = std::to_string(c.device);
         EXPECT_EQ(m_callback.calls, (texts{"connected " + device, "redundancy " + device + " 2"}));
+    }
+}
+
+// Without the locators on the path no locator is asked, so no handle line is written; the
+// broadcast still finds each driver.
+TEST_F(QdRemoteDrive, WithoutTheLocatorsTheAttachIsBroadcastAndNoHandleIsTold) {
+    fake_driver router(12, true);
+    const test_folder empty;
+    const scoped_env noLocator{"ORVO_LIBRARY_PATH", empty.path().string()};
+    const struct {
+        char kind;
+        int device;
+        fake_driver* driver;
+    } cases[] = {{'I', kDevice, &m_driver}, {'R', 12, &router}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        qdRemoteDrive controller(&m_callback, "qdRemoteDrive");
+        debug_capture capture;
+        ASSERT_FALSE(controller.connect(c.kind, c.device, kLinkModeWindow, 0));
+        EXPECT_EQ(capture.lines(), texts{});
+        EXPECT_EQ(controller.driverWindow(), c.driver->window());
     }
 }
 

@@ -67,14 +67,73 @@ TEST_F(OrvoClient, WritesASlotOfTheServerInAnotherProcessAndWaitsForItsRevertive
     EXPECT_EQ(devices->slot(kInfo, 7), "it's here");
     EXPECT_TRUE(pumpUntil([&] { return server->clientCount() == 0; }));
 
-    // A slot the device does not have is not confirmed.
+    // A device the facility does not have: the server refuses its registration.
     child_process refused({ORVO_CLIENT_PROGRAM, "write", "77", "1", "x"});
     ASSERT_TRUE(pumpUntil([&] { return refused.exitStatus().has_value(); }));
     EXPECT_EQ(refused.exitStatus(), 1);
-    EXPECT_NE(refused.output().find("orvo-client: the comms server did not take the write of "
-                                    "slot 1 of device 77"),
-              std::string::npos)
-        << refused.output();
+    EXPECT_EQ(refused.output(), "orvo-client: no device 77\n");
+}
+
+// A request the server refuses, or one beyond its limits, ends the command at once (well before
+// its limit, which the pump's guard would outlast) with the reason, said once.
+TEST_F(OrvoClient, ARefusedRequestEndsAtOnceWithTheReasonSaidOnce) {
+    vek_limits limits;
+    limits.maxSlots = 70000;  // beyond the device's 65536 slots
+    server = std::make_unique<vek_server>(*devices, limits);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {{"write", "77", "1", "x"}, "orvo-client: no device 77\n"},
+        {{"watch", "77", "1", "2"}, "orvo-client: no device 77\n"},
+        {{"write", "50", "66000", "x"}, "orvo-client: device 50 has no slot 66000\n"},
+        {{"write", "50", "70001", "x"},
+         "orvo-client: slot 70001 is beyond the comms server's limit of 70000 slots\n"},
+        {{"watch", "50", "1", "70001"},
+         "orvo-client: slot 70001 is beyond the comms server's limit of 70000 slots\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2]);
+        std::vector<std::string> arguments = {ORVO_CLIENT_PROGRAM, "--timeout", "600000"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        child_process client(arguments);
+        ASSERT_TRUE(pumpUntil([&] { return client.exitStatus().has_value(); }));
+        EXPECT_EQ(client.exitStatus(), 1);
+        EXPECT_EQ(client.output(), c.output);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return server->clientCount() == 0; }));
+}
+
+// A server that stops answering (while it makes the write, or from the start) holds no command
+// past its limit: each ends with exit 1 and the limit it broke.
+TEST_F(OrvoClient, ACommandTheServerDoesNotAnswerEndsWithinItsLimit) {
+    const struct {
+        const char* failure;
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {"stalls",
+         {"write", "50", "1", "x"},
+         "orvo-client: the comms server did not answer within 300 ms\n"},
+        {"mute",
+         {"write", "50", "1", "x"},
+         "orvo-client: the comms server did not answer within 300 ms\n"},
+        {"mute",
+         {"watch", "50", "1", "1"},
+         "orvo-client: the comms server did not answer within 300 ms\n"},
+        {"mute", {"control", "50"}, "orvo-client: no driver of device 50 answered within 300 ms\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failure) + " " + c.arguments[0]);
+        child_process failing({ORVO_DYING_SERVER, configFolder(), c.failure});
+        ASSERT_TRUE(pumpUntil([&] { return failing.output() == "ready\n"; })) << failing.output();
+        std::vector<std::string> arguments = {ORVO_CLIENT_PROGRAM, "--timeout", "300"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        child_process client(arguments);
+        ASSERT_TRUE(pumpUntil([&] { return client.exitStatus().has_value(); })) << client.output();
+        EXPECT_EQ(client.exitStatus(), 1);
+        EXPECT_EQ(client.output(), c.output);
+    }
 }
 
 TEST_F(OrvoClient, WatchPrintsTheSlotsNowAndEachChangeUntilItIsStopped) {
@@ -190,6 +249,41 @@ TEST_F(OrvoClient, AStoppedWatcherHoldsTheServerUpOnlyForTheSendLimitOnce) {
     ::kill(watcher.pid(), SIGTERM);
     ASSERT_TRUE(pumpUntil([&] { return watcher.exitStatus().has_value(); }));
     EXPECT_EQ(watcher.exitStatus(), 0);
+}
+
+TEST(OrvoClientArguments, HelpPrintsTheUsageOnStandardOutput) {
+    child_process help({ORVO_CLIENT_PROGRAM, "--help"}, child_process::captured::output);
+    ASSERT_TRUE(pumpUntil([&] { return help.exitStatus().has_value(); }));
+    EXPECT_EQ(help.exitStatus(), 0);
+    EXPECT_EQ(help.output().rfind("usage: orvo-client write DEVICE INDEX TEXT\n", 0), 0u)
+        << help.output();
+}
+
+TEST(OrvoClientArguments, AnUnknownOptionOrCommandIsSaidFirstAndExitsTwo) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* reason;
+    } cases[] = {
+        {{"--verbose", "write", "50", "1", "x"}, "unknown option --verbose"},
+        {{"-v"}, "unknown option -v"},
+        {{"--timeout", "300", "read"}, "unknown command read"},
+        {{"--timeout", "0", "write", "50", "1", "x"},
+         "--timeout takes a number of milliseconds from 1"},
+        {{"--timeout"}, "--timeout takes a number of milliseconds from 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<std::string> arguments = {ORVO_CLIENT_PROGRAM};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        child_process client(arguments);
+        ASSERT_TRUE(pumpUntil([&] { return client.exitStatus().has_value(); }));
+        EXPECT_EQ(client.exitStatus(), 2);
+        EXPECT_EQ(client.output().rfind("orvo-client: " + std::string(c.reason) +
+                                            "\nusage: orvo-client write DEVICE INDEX TEXT\n",
+                                        0),
+                  0u)
+            << client.output();
+    }
 }
 
 // The panel host with --desktop serves the bus and its comms server to other processes, and
