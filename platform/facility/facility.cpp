@@ -4,11 +4,13 @@
 #include <array>
 #include <cassert>
 #include <charconv>
+#include <cstdio>
 #include <deque>
 #include <utility>
 
 #include <pugixml.hpp>
 
+#include "platform/facility/facility_state.h"
 #include "platform/namedb/database.h"
 #include "platform/strings/device_ini.h"
 #include "platform/strings/orvo_string.h"
@@ -402,6 +404,21 @@ void facility::state::send(const change& made) {
 facility::facility(std::string configFolder) : m_state(std::make_unique<state>()) {
     m_state->folder = std::move(configFolder);
     m_state->loadInstances();
+    // A real router always has every destination on some source: a router starts from the
+    // routing its crosspoints file states, which a saved state read later replaces.
+    for (const auto& [number, device] : m_state->devices) {
+        if (device.destinationCount() == 0) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "\\crosspoints_%03d.txt", number);
+        const std::string path = m_state->folder + name;
+        std::string contents;
+        const whole_file_read outcome = readWholeFile(mapWindowsPath(path), contents);
+        if (outcome == whole_file_read::read) {
+            applyCrosspoints(*this, number, contents, path);
+        } else if (outcome == whole_file_read::failed) {
+            debugLine("facility::facility cannot read " + path + ": unreadable");
+        }
+    }
 }
 
 facility::~facility() = default;

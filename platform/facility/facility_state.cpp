@@ -37,18 +37,73 @@ void appendQuoted(std::string& text, std::string_view value) {
     text += '"';
 }
 
-// The number at the start of text up to the next blank (or the end), in the writer's form only:
-// digits without a sign or a leading zero, within the int range.
-std::optional<int> takeNumber(std::string_view& text) {
-    const std::string_view word = text.substr(0, text.find(' '));
+// The number that is all of word, in the writer's form only: digits without a sign or a leading
+// zero, within the int range.
+std::optional<int> strictNumber(std::string_view word) {
     int number = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
     if (word.empty() || error != std::errc() || end != word.data() + word.size() ||
         word.front() == '-' || (word.front() == '0' && word.size() > 1)) {
         return std::nullopt;
     }
-    text.remove_prefix(word.size());
     return number;
+}
+
+// The number at the start of text up to the next blank (or the end), as strictNumber reads it.
+std::optional<int> takeNumber(std::string_view& text) {
+    const std::string_view word = text.substr(0, text.find(' '));
+    const std::optional<int> number = strictNumber(word);
+    if (number) text.remove_prefix(word.size());
+    return number;
+}
+
+struct number_range {
+    int first;
+    int last;
+    // Wide, since 0-2147483647 reads as a range too.
+    long long size() const { return static_cast<long long>(last) - first + 1; }
+};
+
+// "N" or "FIRST-LAST" with FIRST not above LAST, all of word.
+std::optional<number_range> strictRange(std::string_view word) {
+    const std::size_t dash = word.find('-');
+    const std::optional<int> first = strictNumber(word.substr(0, dash));
+    if (!first) return std::nullopt;
+    if (dash == std::string_view::npos) return number_range{*first, *first};
+    const std::optional<int> last = strictNumber(word.substr(dash + 1));
+    if (!last || *last < *first) return std::nullopt;
+    return number_range{*first, *last};
+}
+
+// Routes what one line of a crosspoints file says; the reason it is refused, empty when it is
+// not.
+std::string applyCrosspointLine(facility& devices, int device, std::string_view line,
+                                bool& applied) {
+    constexpr std::string_view kEquals = " = ";
+    const std::size_t equals = line.find(kEquals);
+    if (equals == std::string_view::npos) return "not DESTINATIONS = SOURCES";
+    const std::optional<number_range> destinations = strictRange(line.substr(0, equals));
+    const std::optional<number_range> sources = strictRange(line.substr(equals + kEquals.size()));
+    if (!destinations || !sources) return "not DESTINATIONS = SOURCES";
+    const bool oneSource = sources->size() == 1;
+    if (!oneSource && sources->size() != destinations->size()) {
+        return "the sources are not one, nor as many as the destinations";
+    }
+    const auto sourceOf = [&](int destination) {
+        return oneSource ? sources->first : sources->first + (destination - destinations->first);
+    };
+    // Checked whole before anything is routed, so a rule beyond the device routes nothing and
+    // costs one debug line, not one a crosspoint.
+    const int lastSource = oneSource ? sources->first : sources->last;
+    if (destinations->first < 1 || destinations->last > devices.destinationCount(device) ||
+        sources->first < 1 || lastSource > devices.databaseSize(device, 0)) {
+        return "beyond the device";
+    }
+    for (int destination = destinations->first; destination <= destinations->last; ++destination) {
+        devices.route(device, sourceOf(destination), destination);
+    }
+    applied = true;
+    return {};
 }
 
 bool takeBlank(std::string_view& text) {
@@ -152,6 +207,30 @@ facility_state_lines restoreFacilityState(facility& devices, std::string_view te
             end == std::string_view::npos ? "cut short" : applyLine(devices, line, applied);
         if (!reason.empty()) {
             OutputDebugStringA(("facility_state: " + std::string(where) + " line " +
+                                std::to_string(number) + " refused: " + reason)
+                                   .c_str());
+        }
+        ++(applied ? lines.applied : lines.refused);
+    }
+    return lines;
+}
+
+facility_state_lines applyCrosspoints(facility& devices, int device, std::string_view text,
+                                      std::string_view where) {
+    facility_state_lines lines;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        bool applied = false;
+        const std::string reason = end == std::string_view::npos
+                                       ? "cut short"
+                                       : applyCrosspointLine(devices, device, line, applied);
+        if (!reason.empty()) {
+            OutputDebugStringA(("crosspoints: " + std::string(where) + " line " +
                                 std::to_string(number) + " refused: " + reason)
                                    .c_str());
         }

@@ -29,3 +29,15 @@ struct facility_state_lines {
 // facility's debug line. The lines around a refused one still count.
 facility_state_lines restoreFacilityState(facility& devices, std::string_view text,
                                           std::string_view where);
+
+// The starting routing of router device, the text of its crosspoints file (crosspoints_NNN.txt
+// beside dev_NNN.ini; docs/facility_state.md): one line a rule ended by a line feed,
+//   DESTINATIONS = SOURCES
+// each a number or FIRST-LAST, in the state file's number form; SOURCES is one source for every
+// destination (a black source) or a range as long as DESTINATIONS, destination N of it on
+// source N of it. Blank lines and lines beginning with # say nothing. Each rule is made with
+// route, as the device would; a line not in that form, a last line without its line end, or a
+// rule beyond the device's destinations or sources is refused with one debug line naming where
+// and the line number, and the lines around it still count.
+facility_state_lines applyCrosspoints(facility& devices, int device, std::string_view text,
+                                      std::string_view where);

@@ -221,3 +221,105 @@ TEST_F(FacilityState, AFileThatCannotBeWrittenSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The routing a router starts from, stated in its crosspoints file beside its ini file.
+class Crosspoints : public FacilityState {
+protected:
+    void writeCrosspoints(const std::string& text) {
+        folder.write("config/system/crosspoints_012.txt", text);
+    }
+    // What the crosspoints file said of itself (the devices' name files are missing here, which
+    // the facility says too).
+    static std::vector<std::string> crosspointLines(const debug_capture& debug) {
+        std::vector<std::string> lines;
+        for (const std::string& line : debug.lines()) {
+            if (line.starts_with("crosspoints: ")) lines.push_back(line);
+        }
+        return lines;
+    }
+    std::vector<int> routes(const facility& devices) const {
+        std::vector<int> sources;
+        for (int destination = 1; destination <= 4; ++destination) {
+            sources.push_back(devices.routedSource(12, destination));
+        }
+        return sources;
+    }
+};
+
+TEST_F(Crosspoints, ARouterStartsFromItsStatedRouting) {
+    struct good_case {
+        const char* text;
+        std::vector<int> sources;
+    };
+    const good_case cases[] = {
+        {"1-4 = 16\n", {16, 16, 16, 16}},
+        {"1-4 = 1-4\n", {1, 2, 3, 4}},
+        {"# a comment\n\n2-3 = 10-11\n4 = 5\n", {0, 10, 11, 5}},
+        {"1-4 = 9\n2 = 1\n", {9, 1, 9, 9}},  // later rules win
+    };
+    for (const good_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeCrosspoints(c.text);
+        const debug_capture debug;
+        EXPECT_EQ(routes(*freshDevices()), c.sources);
+        EXPECT_EQ(crosspointLines(debug), std::vector<std::string>{});
+    }
+}
+
+// A rule that is not sound is refused whole with one line, and the rules around it still hold.
+TEST_F(Crosspoints, ABadRuleIsRefusedWholeAndTheOthersHold) {
+    struct bad_case {
+        const char* rule;
+        const char* reason;
+    };
+    const bad_case cases[] = {
+        {"1-4", "not DESTINATIONS = SOURCES"},
+        {"1-4=1-4", "not DESTINATIONS = SOURCES"},
+        {"4-1 = 1-4", "not DESTINATIONS = SOURCES"},
+        {"01 = 1", "not DESTINATIONS = SOURCES"},
+        {"1 = -1", "not DESTINATIONS = SOURCES"},
+        {"1-2 = 1-3", "the sources are not one, nor as many as the destinations"},
+        {"0-2147483647 = 1", "beyond the device"},
+        {"3-5 = 1", "beyond the device"},
+        {"0 = 1", "beyond the device"},
+        {"3 = 17", "beyond the device"},
+        {"3-4 = 15-16\r", "not DESTINATIONS = SOURCES"},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        writeCrosspoints(std::string("1-4 = 7\n") + c.rule + "\n2 = 8\n");
+        const debug_capture debug;
+        EXPECT_EQ(routes(*freshDevices()), (std::vector<int>{7, 8, 7, 7}));
+        EXPECT_EQ(crosspointLines(debug),
+                  std::vector<std::string>{
+                      "crosspoints: " + (folder.path() / "config" / "system").string() +
+                      "\\crosspoints_012.txt line 2 refused: " + c.reason});
+    }
+    writeCrosspoints("1-4 = 7\n2 = 8");  // cut short: the last rule had no line end
+    const debug_capture debug;
+    EXPECT_EQ(routes(*freshDevices()), (std::vector<int>{7, 7, 7, 7}));
+    const std::vector<std::string> lines = crosspointLines(debug);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("line 2 refused: cut short")) << lines[0];
+}
+
+// The state saved at the last stop wins over the stated routing: a real router keeps what was
+// routed on it.
+TEST_F(Crosspoints, TheSavedStateWinsOverTheStatedRouting) {
+    writeCrosspoints("1-4 = 16\n");
+    {
+        const std::unique_ptr<facility> devices = freshDevices();
+        facility_state_file state(*devices, folder.path());
+        state.read();
+        ASSERT_TRUE(devices->route(12, 3, 2));
+        state.flush();
+    }
+    const std::unique_ptr<facility> devices = freshDevices();
+    facility_state_file state(*devices, folder.path());
+    state.read();
+    EXPECT_EQ(routes(*devices), (std::vector<int>{16, 3, 16, 16}));
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ TEST(OrvoHostState, RoutesAndLocksSurviveARestart) {
     EXPECT_EQ(runHost(folder,
                       "wait 100\nget dest2/lblTally text\nroute 12 3 874\nslot 14 874 1\n"
                       "get dest2/lblTally text\n"),
-              "ok\ntext=\nok\nok\ntext=ST1 CAM 03\n");
+              "ok\ntext=BLACK\nok\nok\ntext=ST1 CAM 03\n");
     EXPECT_EQ(runHost(folder, "wait 100\nget dest2/lblTally text\nget dest2/btnDest led\n"),
               "ok\ntext=ST1 CAM 03\nled=true\n");
 }

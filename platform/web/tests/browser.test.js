@@ -57,8 +57,8 @@ test.describe('the page', { concurrency: false }, () => {
       await h.control(page, 'take/undo').click();
       await expectText(tally(page, 2), 'ST1 CAM 02');
       await expectText(tally(other, 2), 'ST1 CAM 02');
-      // The other destinations were never touched.
-      assert.equal((await tally(other, 1).textContent()).trim(), '');
+      // The other destinations were never touched: still on the demo's starting BLACK.
+      assert.equal((await tally(other, 1).textContent()).trim(), 'BLACK');
       await page.close();
       await other.close();
     });
@@ -104,10 +104,14 @@ test.describe('the page', { concurrency: false }, () => {
     await xy.locator('.gallery-open').click();
     await page.locator('#workstation:not([hidden])').waitFor(kTimeout);
     const sources = h.control(page, 'xy/sources');
-    await sources.locator('.row[data-row="4"]').click();
-    await expectText(h.control(page, 'xy/takeSource'), 'ST1 CAM 05');
+    // The destination first: picking one shows the source it is on (BLACK, as the demo starts),
+    // which scrolls the source list down to it.
     await h.control(page, 'xy/dests').locator('.row[data-row="2"]').click();
     await expectText(h.control(page, 'xy/takeDest'), 'MV01 IN 03');
+    await sources.locator('.row.selected[data-row="673"]').waitFor(kTimeout);
+    await sources.locator('.viewport').evaluate((viewport) => { viewport.scrollTop = 0; });
+    await sources.locator('.row[data-row="4"]').click();
+    await expectText(h.control(page, 'xy/takeSource'), 'ST1 CAM 05');
     await h.control(page, 'xy/btnTake').click();
     // The crosspoint's revertive brings the routed source back into the source list.
     await expectText(h.control(page, 'xy/sourceNo'), '5');
