@@ -267,6 +267,22 @@ void failUnanswered(debug_lines& debug, const client_callback& callback, const q
     }
 }
 
+// Registers first to last of device, within what is left of limit; false, said, when the request
+// is refused or the server has no such device.
+bool registerSlots(qdClient& client, debug_lines& debug, const client_callback& callback,
+                   const wait_limit& limit, int device, int first, int last) {
+    limit.bound();
+    if (client.registerRange(device, first, last, true)) {
+        debug.fail("the request was refused");
+        return false;
+    }
+    if (client.lastAnswer() == 0) {
+        failUnanswered(debug, callback, client, limit, "no device " + std::to_string(device));
+        return false;
+    }
+    return true;
+}
+
 int write(std::chrono::milliseconds timeout, int device, int index, const std::string& text) {
     debug_lines debug;
     message_wait wait;
@@ -281,15 +297,7 @@ int write(std::chrono::milliseconds timeout, int device, int index, const std::s
     // Registered first, so that the slot's revertive tells that the server made the write; the
     // server refuses the registration of a device it does not have.
     callback.expect(device, index);
-    limit.bound();
-    if (client.registerRange(device, index, index, true)) {
-        debug.fail("the request was refused");
-        return 1;
-    }
-    if (client.lastAnswer() == 0) {
-        failUnanswered(debug, callback, client, limit, "no device " + std::to_string(device));
-        return 1;
-    }
+    if (!registerSlots(client, debug, callback, limit, device, index, index)) return 1;
     limit.bound();
     if (client.infoWrite(device, index, text, false, 0)) {
         debug.fail("the request was refused");
@@ -333,15 +341,7 @@ int watch(std::chrono::milliseconds timeout, int device, int first, int last) {
         debug.fail(*beyond);
         return 1;
     }
-    limit.bound();
-    if (client.registerRange(device, first, last, true)) {
-        debug.fail("the request was refused");
-        return 1;
-    }
-    if (client.lastAnswer() == 0) {
-        failUnanswered(debug, callback, client, limit, "no device " + std::to_string(device));
-        return 1;
-    }
+    if (!registerSlots(client, debug, callback, limit, device, first, last)) return 1;
     limit.bound();
     if (client.pollDevice(device)) {
         debug.fail("the request was refused");

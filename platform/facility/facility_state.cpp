@@ -167,6 +167,33 @@ std::string applyLine(facility& devices, std::string_view line, bool& applied) {
     return {};
 }
 
+// Applies each line of text, ended by a line feed, with apply (which gives the reason it refuses
+// a line, empty when it does not); a last line without its line feed is a write cut short. A
+// refused line is one debug line "{who} line N refused: REASON". With comments, blank lines and
+// lines beginning with # are passed over.
+template <typename apply_line>
+facility_state_lines applyLines(std::string_view text, const std::string& who, bool comments,
+                                const apply_line& apply) {
+    facility_state_lines lines;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (comments && (line.empty() || line.front() == '#')) continue;
+        bool applied = false;
+        const std::string reason =
+            end == std::string_view::npos ? "cut short" : apply(line, applied);
+        if (!reason.empty()) {
+            OutputDebugStringA(
+                (who + " line " + std::to_string(number) + " refused: " + reason).c_str());
+        }
+        ++(applied ? lines.applied : lines.refused);
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string facilityStateText(const facility& devices) {
@@ -195,46 +222,16 @@ std::string facilityStateText(const facility& devices) {
 
 facility_state_lines restoreFacilityState(facility& devices, std::string_view text,
                                           std::string_view where) {
-    facility_state_lines lines;
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        bool applied = false;
-        const std::string reason =
-            end == std::string_view::npos ? "cut short" : applyLine(devices, line, applied);
-        if (!reason.empty()) {
-            OutputDebugStringA(("facility_state: " + std::string(where) + " line " +
-                                std::to_string(number) + " refused: " + reason)
-                                   .c_str());
-        }
-        ++(applied ? lines.applied : lines.refused);
-    }
-    return lines;
+    return applyLines(text, "facility_state: " + std::string(where), false,
+                      [&devices](std::string_view line, bool& applied) {
+                          return applyLine(devices, line, applied);
+                      });
 }
 
 facility_state_lines applyCrosspoints(facility& devices, int device, std::string_view text,
                                       std::string_view where) {
-    facility_state_lines lines;
-    int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#') continue;
-        bool applied = false;
-        const std::string reason = end == std::string_view::npos
-                                       ? "cut short"
-                                       : applyCrosspointLine(devices, device, line, applied);
-        if (!reason.empty()) {
-            OutputDebugStringA(("crosspoints: " + std::string(where) + " line " +
-                                std::to_string(number) + " refused: " + reason)
-                                   .c_str());
-        }
-        ++(applied ? lines.applied : lines.refused);
-    }
-    return lines;
+    return applyLines(text, "crosspoints: " + std::string(where), true,
+                      [&devices, device](std::string_view line, bool& applied) {
+                          return applyCrosspointLine(devices, device, line, applied);
+                      });
 }

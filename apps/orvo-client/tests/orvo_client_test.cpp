@@ -286,53 +286,48 @@ TEST(OrvoClientArguments, AnUnknownOptionOrCommandIsSaidFirstAndExitsTwo) {
     }
 }
 
+// orvo-host serving the desktop bus in a folder of its own, on a facility of one infodriver
+// (device 50), started and serving its page.
+class OrvoClientAndHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        leaveDesktopBus();
+        folder.write("config/demo/config/system/instances.xml",
+                     "<instances><instance id='info' type='infodriver' device='50' "
+                     "offset='0'/></instances>");
+        folder.write("config/demo/config/system/dev_050.ini", "[Database]\n");
+        folder.write("panels/main.orvo_ui", "<panel><control id='x' class='label'/></panel>");
+        host.emplace(std::vector<std::string>{
+            ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(), "--panels",
+            (folder.path() / "panels").string(), "--panel", "main", "--no-input", "--desktop"});
+        ASSERT_TRUE(pumpUntil([&] {
+            return host->output().find("orvo-host: open ") != std::string::npos;
+        })) << host->output();
+    }
+
+    const test_folder folder;
+    const scoped_env desktop{"ORVO_DESKTOP", (folder.path() / "desktop").string()};
+    std::optional<child_process> host;
+};
+
 // The panel host with --desktop serves the bus and its comms server to other processes, and
 // handles their messages on its thread while it serves its page.
-TEST(OrvoClientAndHost, ReachesTheCommsServerOfAPanelHostThatServesTheDesktop) {
-    leaveDesktopBus();
-    const test_folder folder;
-    folder.write("config/demo/config/system/instances.xml",
-                 "<instances><instance id='info' type='infodriver' device='50' "
-                 "offset='0'/></instances>");
-    folder.write("config/demo/config/system/dev_050.ini", "[Database]\n");
-    folder.write("panels/main.orvo_ui", "<panel><control id='x' class='label'/></panel>");
-    const scoped_env desktop("ORVO_DESKTOP", (folder.path() / "desktop").string());
-    child_process host({ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(),
-                        "--panels", (folder.path() / "panels").string(), "--panel", "main",
-                        "--no-input", "--desktop"});
-    ASSERT_TRUE(pumpUntil([&] {
-        return host.output().find("orvo-host: open ") != std::string::npos;
-    })) << host.output();
-
+TEST_F(OrvoClientAndHost, ReachesTheCommsServerOfAPanelHostThatServesTheDesktop) {
     child_process writer({ORVO_CLIENT_PROGRAM, "write", "50", "1", "from outside"});
     ASSERT_TRUE(pumpUntil([&] { return writer.exitStatus().has_value(); }));
     EXPECT_EQ(writer.exitStatus(), 0) << writer.output();
 
-    ::kill(host.pid(), SIGTERM);
-    ASSERT_TRUE(pumpUntil([&] { return host.exitStatus().has_value(); }));
-    EXPECT_EQ(host.exitStatus(), 0) << host.output();
+    ::kill(host->pid(), SIGTERM);
+    ASSERT_TRUE(pumpUntil([&] { return host->exitStatus().has_value(); }));
+    EXPECT_EQ(host->exitStatus(), 0) << host->output();
 }
 
-TEST(OrvoClientAndHost, WatchEndsWithTheReasonWhenTheHostServingTheDesktopIsKilled) {
-    leaveDesktopBus();
-    const test_folder folder;
-    folder.write("config/demo/config/system/instances.xml",
-                 "<instances><instance id='info' type='infodriver' device='50' "
-                 "offset='0'/></instances>");
-    folder.write("config/demo/config/system/dev_050.ini", "[Database]\n");
-    folder.write("panels/main.orvo_ui", "<panel><control id='x' class='label'/></panel>");
-    const scoped_env desktop("ORVO_DESKTOP", (folder.path() / "desktop").string());
-    child_process host({ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(),
-                        "--panels", (folder.path() / "panels").string(), "--panel", "main",
-                        "--no-input", "--desktop"});
-    ASSERT_TRUE(pumpUntil([&] {
-        return host.output().find("orvo-host: open ") != std::string::npos;
-    })) << host.output();
+TEST_F(OrvoClientAndHost, WatchEndsWithTheReasonWhenTheHostServingTheDesktopIsKilled) {
     child_process watcher({ORVO_CLIENT_PROGRAM, "watch", "50", "1", "1"});
     ASSERT_TRUE(pumpUntil([&] {
         return watcher.output().find("slot 50 1 \n") != std::string::npos;
     })) << watcher.output();
-    ASSERT_EQ(::kill(host.pid(), SIGKILL), 0);
+    ASSERT_EQ(::kill(host->pid(), SIGKILL), 0);
     ASSERT_TRUE(pumpUntil([&] { return watcher.exitStatus().has_value(); })) << watcher.output();
     EXPECT_EQ(watcher.exitStatus(), 1);
     EXPECT_NE(watcher.output().find("orvo-client: the comms server went away\n"), std::string::npos)
