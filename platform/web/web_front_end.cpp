@@ -95,11 +95,13 @@ web_server::handlers web_front_end::serverHandlers(work_queue& queue,
     return on;
 }
 
-web_front_end::web_front_end(panel_host& host, facility& devices, web_server::settings settings)
+web_front_end::web_front_end(panel_host& host, facility& devices, web_server::settings settings,
+                             workstation_identity workstation)
     : m_host(host),
       m_devices(devices),
       m_panelRoot(settings.panelRoot),
       m_listenAddress(settings.address),
+      m_workstation(std::move(workstation)),
       m_view(host),
       m_inbox(std::make_shared<inbox>()),
       m_server(std::move(settings), serverHandlers(host.queue(), m_inbox)),
@@ -423,6 +425,8 @@ void web_front_end::sendToAll(const std::string& text, bool onlyCommandLog) {
 std::string web_front_end::hello() const {
     json_writer out;
     out.beginObject().key("t").value("hello");
+    out.key("workstation").beginObject().key("number").value(uint64_t{m_workstation.number});
+    out.key("name").value(m_workstation.name).endObject();
     out.key("devices").beginArray();
     for (const instance_entry& entry : m_devices.instances()) {
         const auto alt = entry.attributes.find("alt_id");

@@ -4,7 +4,8 @@
 // and release) and the facility's own changes, and sends every page the picture of the panels
 // (panel_view), the debug output of the components, and on request every command text.
 //
-// A page that connects gets the list of panel files, the devices and the whole picture, then
+// A page that connects gets which workstation this is, the list of panel files, the devices and
+// the whole picture, then
 // every update; pages showing the same host stay in step. A page that goes away lets go of the
 // buttons it held down.
 //
@@ -38,6 +39,14 @@ class facility;
 class panel_host;
 class work_queue;
 
+// Which workstation the host is, as the page's header shows it.
+struct workstation_identity {
+    // 0 when none is set.
+    unsigned number = 0;
+    // Its name in the configuration's workstations; empty when it has none.
+    std::string name;
+};
+
 class web_front_end final {
 public:
     // The most debug lines kept for a page that connects later, and the longest line sent.
@@ -55,7 +64,8 @@ public:
     static constexpr size_t kMessagesPerRound = 8;
 
     // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
-    web_front_end(panel_host& host, facility& devices, web_server::settings settings);
+    web_front_end(panel_host& host, facility& devices, web_server::settings settings,
+                  workstation_identity workstation = {});
     // Stops the server, then takes back its debug handler and command observer.
     ~web_front_end();
     web_front_end(const web_front_end&) = delete;
@@ -117,6 +127,7 @@ private:
     facility& m_devices;
     std::filesystem::path m_panelRoot;
     std::string m_listenAddress;
+    workstation_identity m_workstation;
     panel_view m_view;
     std::shared_ptr<inbox> m_inbox;
     web_server m_server;
