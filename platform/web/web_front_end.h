@@ -62,6 +62,8 @@ public:
     static constexpr size_t kMaxWaitingBytes = 128 << 10;
     // What one round of serve takes from each page's inbox.
     static constexpr size_t kMessagesPerRound = 8;
+    // Panel files the gallery lists at most, those in folders below the panel root included.
+    static constexpr size_t kMaxGalleryFiles = 1000;
 
     // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
     web_front_end(panel_host& host, facility& devices, web_server::settings settings,
@@ -77,7 +79,7 @@ public:
     uint16_t port() const { return m_server.port(); }
     // This run's token, which the page carries.
     const std::string& token() const { return m_server.token(); }
-    // The page's address: http://127.0.0.1:PORT/.
+    // The page's address: http://127.0.0.1:PORT/, or for a wildcard the machine's name.
     std::string address() const;
 
     // Host thread, from its loop (never inside an action), after the host has settled: performs

@@ -43,6 +43,9 @@ constexpr std::string_view kNoteMark = "{{ORVO_LOGIN_NOTE}}";
 constexpr const char* kSecurityPolicy =
     "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
+// With no referrer at all a browser posts the form with Origin "null", which the login refuses;
+// same-origin shows the server its own page's origin and nobody else anything.
+const std::pair<std::string, std::string> kLoginReferrer{"Referrer-Policy", "same-origin"};
 // The login form posts to the server itself, and only there.
 constexpr const char* kLoginPolicy =
     "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
@@ -454,7 +457,7 @@ private:
                 return;
             case request_kind::login_form:
                 answer(http::status::ok, "text/html; charset=utf-8", m_server.loginForm(""),
-                       keepAlive, kLoginPolicy);
+                       keepAlive, kLoginPolicy, {kLoginReferrer});
                 return;
             case request_kind::login:
                 answerLogin(request.body(), keepAlive);
@@ -491,31 +494,31 @@ private:
             case login_gate::outcome::accepted:
                 debugLine("web_server: " + m_peer + " gave the password");
                 // Strict: no other site's page can make the browser show it here.
-                answer(
-                    http::status::see_other, "text/plain; charset=utf-8", "signed in\n", keepAlive,
-                    kSecurityPolicy,
-                    {{http::field::location, "/"},
-                     {http::field::set_cookie, m_server.gate->cookieName() + "=" + tried.session +
-                                                   "; Path=/; HttpOnly; SameSite=Strict"}});
+                answer(http::status::see_other, "text/plain; charset=utf-8", "signed in\n",
+                       keepAlive, kSecurityPolicy,
+                       {{"Location", "/"},
+                        {"Set-Cookie", m_server.gate->cookieName() + "=" + tried.session +
+                                           "; Path=/; HttpOnly; SameSite=Strict"}});
                 return;
             case login_gate::outcome::wrong:
                 debugLine("web_server: " + m_peer + " gave a wrong password");
                 answer(http::status::forbidden, "text/html; charset=utf-8",
-                       m_server.loginForm("Wrong password."), keepAlive, kLoginPolicy);
+                       m_server.loginForm("Wrong password."), keepAlive, kLoginPolicy,
+                       {kLoginReferrer});
                 return;
             case login_gate::outcome::locked:
                 debugLine("web_server: " + m_peer + " gave too many wrong passwords; refused");
                 answer(http::status::too_many_requests, "text/html; charset=utf-8",
                        m_server.loginForm("Too many wrong passwords from this address: wait a "
                                           "minute before the next try."),
-                       keepAlive, kLoginPolicy);
+                       keepAlive, kLoginPolicy, {kLoginReferrer});
                 return;
         }
     }
 
     void answer(http::status status, const std::string& type, std::string body, bool keepAlive,
                 const char* policy = kSecurityPolicy,
-                const std::vector<std::pair<http::field, std::string>>& extra = {}) {
+                const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         auto message = std::make_shared<response>(status, 11);
         message->set(http::field::server, "orvo-host");
         message->set(http::field::content_type, type);

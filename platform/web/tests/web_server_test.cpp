@@ -232,6 +232,9 @@ TEST_F(WebServer, WithAPasswordThePageAndItsSocketNeedTheSessionItGives) {
         << form;
     EXPECT_EQ(form.find(server->token()), std::string::npos);
     EXPECT_NE(form.find("form-action 'self'"), std::string::npos);
+    // Without a referrer a browser would post the form from Origin "null", which is refused.
+    EXPECT_EQ(headerValue(form, "Referrer-Policy"), "same-origin");
+    EXPECT_EQ(form.find("no-referrer"), std::string::npos);
     EXPECT_EQ(statusLine(get("/theme.css")), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(statusLine(get("/pixmap/images/lock.png")), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(statusLine(get("/static/app.js")), "HTTP/1.1 200 OK");
