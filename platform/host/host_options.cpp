@@ -9,7 +9,8 @@
 const char* const kHostUsage =
     "usage: orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]]\n"
     "                 [--components DIR[:DIR...]]\n"
-    "                 [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR]\n"
+    "                 [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]...\n"
+    "                              [--password-file FILE] [--stylesheet FILE] [--web DIR]\n"
     "                              [--no-input]]\n"
     "                 [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]\n"
     "       orvo-host --help\n";
@@ -111,12 +112,15 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
         if (name == "--components") value = &options.components;
         if (name == "--stylesheet") value = &options.stylesheet;
         if (name == "--web") value = &options.web;
+        if (name == "--password-file") value = &options.passwordFile;
         std::string listen;
         if (name == "--listen") value = &listen;
         std::string stuckLimit;
         if (name == "--stuck-limit") value = &stuckLimit;
         std::string workstation;
         if (name == "--workstation") value = &workstation;
+        std::string allowed;
+        if (name == "--allow-host") value = &allowed;
         if (value == nullptr) {
             error = "unknown option " + std::string(name);
             return std::nullopt;
@@ -150,10 +154,15 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
                 return std::nullopt;
             }
         }
+        if (name == "--allow-host") options.allowHosts.push_back(allowed);
         if (name == "--stylesheet" || name == "--web") served = true;
     }
     if (options.panels.empty() || options.panel.empty()) {
         error = "--panels and --panel are needed";
+        return std::nullopt;
+    }
+    if (options.headless && (!options.allowHosts.empty() || !options.passwordFile.empty())) {
+        error = "--headless serves no page: --allow-host and --password-file go without it";
         return std::nullopt;
     }
     if (served && options.headless) {

@@ -1,11 +1,13 @@
 // host_options.h: orvo-host's command line.
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
-//             [--headless | [--listen ADDRESS:PORT] [--stylesheet FILE] [--web DIR] [--no-input]]
+//             [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]... [--password-file FILE]
+//                           [--stylesheet FILE] [--web DIR] [--no-input]]
 //             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N] | --help
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
 // a facility (config/system/instances.xml), and a system without one is refused. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
-// --headless the host serves its page on --listen (default 127.0.0.1, any free port). The host
+// --headless the host serves its page on --listen (default 127.0.0.1, any free port); beyond
+// loopback the page asks for the password on the first line of --password-file. The host
 // runs the comms server over its facility unless --no-vek; --desktop serves the desktop bus at
 // ORVO_DESKTOP, so that programs in other processes reach that server. A component call that has
 // not returned after --stuck-limit milliseconds (default 5000) is named, and a stop then ends the
@@ -32,6 +34,10 @@ struct host_options {
     // any free port.
     std::string listenAddress = "127.0.0.1";
     uint16_t listenPort = 0;
+    // More Host names the page answers to (the machine's own it knows); from --allow-host.
+    std::vector<std::string> allowHosts;
+    // The file whose first line is the page's password; empty for none.
+    std::string passwordFile;
     // A facility's own stylesheet, served after the page's theme; empty for none.
     std::string stylesheet;
     // The folder of the page's own files; empty for the one the build knows.

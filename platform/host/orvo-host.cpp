@@ -41,8 +41,11 @@
 #include "platform/host/work_queue.h"
 #include "platform/host/workstation_navigator.h"
 #include "platform/locators/network_link_service.h"
+#include "platform/strings/workstation_names.h"
 #include "platform/vek/vek_server.h"
+#include "platform/web/password_file.h"
 #include "platform/web/web_front_end.h"
+#include "platform/web/web_request.h"
 #include "platform/win32/desktop_bus_server.h"
 #include "platform/win32/library_loading.h"
 #include "platform/win32/window_messages.h"
@@ -161,6 +164,14 @@ void runRounds(panel_host& host, host_clock& clock, headless_session& session, w
     if (reader.joinable()) reader.join();
 }
 
+// The name the configuration's workstations give number, as the status components read them;
+// empty for none.
+std::string workstationName(unsigned number) {
+    workstation_names::loadWhenEmpty();
+    const std::optional<orvo_string> name = workstation_names::find(static_cast<int>(number));
+    return name ? name->c_str() : std::string();
+}
+
 // Serves the page until a stop signal, which the host thread hears through
 // its queue, so a stop never cuts into a component's call; the watchdog hears of it too, and ends
 // the host at once when a component call keeps the host thread from hearing it.
@@ -170,21 +181,30 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
+    std::string error;
+    if (!options.passwordFile.empty()) {
+        if (!readPasswordFile(options.passwordFile, settings.password, error)) {
+            std::cerr << "orvo-host: " << error << '\n';
+            return 2;
+        }
+    } else if (!isLoopbackAddress(options.listenAddress)) {
+        std::cerr << "orvo-host: " << options.listenAddress
+                  << " is not a loopback address: anyone who can reach it could press the "
+                     "page's buttons, so it needs --password-file FILE, whose first line is the "
+                     "password the page asks for\n";
+        return 2;
+    }
+    settings.allowedHosts = options.allowHosts;
     settings.address = options.listenAddress;
     settings.port = options.listenPort;
     settings.pageFolder = options.web.empty() ? ORVO_DEFAULT_WEB : options.web;
     settings.stylesheet = options.stylesheet;
     settings.panelRoot = options.panels;
-    web_front_end page(host, devices, std::move(settings));
-    std::string error;
+    const unsigned number = workstationNumber();
+    web_front_end page(host, devices, std::move(settings), {number, workstationName(number)});
     if (!page.start(error)) {
         std::cerr << "orvo-host: " << error << '\n';
         return 1;
-    }
-    if (options.listenAddress.rfind("127.", 0) != 0 && options.listenAddress != "::1") {
-        std::cerr << "orvo-host: " << options.listenAddress
-                  << " is not a loopback address: anyone who can reach it can open the page and "
-                     "press its buttons\n";
     }
     writeLine("orvo-host: open " + page.address());
 

@@ -10,6 +10,7 @@
 #include "platform/host/panel_root.h"
 #include "platform/host/work_queue.h"
 #include "platform/web/json_writer.h"
+#include "platform/web/machine_names.h"
 #include "platform/win32/debug_output.h"
 
 namespace {
@@ -95,11 +96,13 @@ web_server::handlers web_front_end::serverHandlers(work_queue& queue,
     return on;
 }
 
-web_front_end::web_front_end(panel_host& host, facility& devices, web_server::settings settings)
+web_front_end::web_front_end(panel_host& host, facility& devices, web_server::settings settings,
+                             workstation_identity workstation)
     : m_host(host),
       m_devices(devices),
       m_panelRoot(settings.panelRoot),
       m_listenAddress(settings.address),
+      m_workstation(std::move(workstation)),
       m_view(host),
       m_inbox(std::make_shared<inbox>()),
       m_server(std::move(settings), serverHandlers(host.queue(), m_inbox)),
@@ -161,9 +164,14 @@ bool web_front_end::start(std::string& error) {
 }
 
 std::string web_front_end::address() const {
-    const bool isIpv6 = m_listenAddress.find(':') != std::string::npos;
-    return "http://" + (isIpv6 ? "[" + m_listenAddress + "]" : m_listenAddress) + ":" +
-           std::to_string(port()) + "/";
+    std::string shown = m_listenAddress;
+    // A wildcard is no address to open: the machine's name is, from here and from elsewhere.
+    if (shown == "0.0.0.0" || shown == "::") {
+        const std::vector<std::string> names = machineNames(shown);
+        if (!names.empty()) shown = names.front();
+    }
+    const bool isIpv6 = shown.find(':') != std::string::npos;
+    return "http://" + (isIpv6 ? "[" + shown + "]" : shown) + ":" + std::to_string(port()) + "/";
 }
 
 void web_front_end::serve() {
@@ -443,6 +451,8 @@ std::string web_front_end::hello() const {
     }
     out.key("debug");
     writeLines(out, backlog);
+    out.key("workstation").beginObject().key("number").value(uint64_t{m_workstation.number});
+    out.key("name").value(m_workstation.name).endObject();
     out.endObject();
     return out.take();
 }
@@ -452,12 +462,29 @@ std::string web_front_end::gallery() const {
         std::vector<std::string> names;
         std::error_code failure;
         const panel_root root(m_panelRoot);
-        for (const auto& entry : std::filesystem::directory_iterator(m_panelRoot, failure)) {
-            const std::string name = entry.path().filename().string();
+        // Folders' files too (examples/router/x.orvo_ui), as --panel and PX name them; links to
+        // folders are not followed, so a loop of them cannot keep this going.
+        for (std::filesystem::recursive_directory_iterator at(
+                 m_panelRoot, std::filesystem::directory_options::skip_permission_denied, failure),
+             end;
+             !failure && at != end; at.increment(failure)) {
+            const std::string name = at->path().lexically_relative(m_panelRoot).generic_string();
             // Only what the host would show: a link out of the root is no panel file of it.
-            if (name.ends_with(kPanelExtension) && root.exists(name)) names.push_back(name);
+            if (!name.ends_with(kPanelExtension) || !root.exists(name)) continue;
+            if (names.size() >= kMaxGalleryFiles) {
+                debugLine("web_front_end: the panel root holds over " +
+                          std::to_string(kMaxGalleryFiles) +
+                          " panel files; the rest are not listed");
+                break;
+            }
+            names.push_back(name);
         }
-        std::sort(names.begin(), names.end());
+        // Those at the top first, then each folder's.
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const bool aNested = a.find('/') != std::string::npos;
+            const bool bNested = b.find('/') != std::string::npos;
+            return aNested != bNested ? bNested : a < b;
+        });
         m_galleryEntries.emplace();
         for (std::string& name : names) {
             const panel_file file = panel_file::read(*root.resolve(name));

@@ -4,7 +4,8 @@
 // and release) and the facility's own changes, and sends every page the picture of the panels
 // (panel_view), the debug output of the components, and on request every command text.
 //
-// A page that connects gets the list of panel files, the devices and the whole picture, then
+// A page that connects gets which workstation this is, the list of panel files, the devices and
+// the whole picture, then
 // every update; pages showing the same host stay in step. A page that goes away lets go of the
 // buttons it held down.
 //
@@ -38,6 +39,14 @@ class facility;
 class panel_host;
 class work_queue;
 
+// Which workstation the host is, as the page's header shows it.
+struct workstation_identity {
+    // 0 when none is set.
+    unsigned number = 0;
+    // Its name in the configuration's workstations; empty when it has none.
+    std::string name;
+};
+
 class web_front_end final {
 public:
     // The most debug lines kept for a page that connects later, and the longest line sent.
@@ -53,9 +62,12 @@ public:
     static constexpr size_t kMaxWaitingBytes = 128 << 10;
     // What one round of serve takes from each page's inbox.
     static constexpr size_t kMessagesPerRound = 8;
+    // Panel files the gallery lists at most, those in folders below the panel root included.
+    static constexpr size_t kMaxGalleryFiles = 1000;
 
     // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
-    web_front_end(panel_host& host, facility& devices, web_server::settings settings);
+    web_front_end(panel_host& host, facility& devices, web_server::settings settings,
+                  workstation_identity workstation = {});
     // Stops the server, then takes back its debug handler and command observer.
     ~web_front_end();
     web_front_end(const web_front_end&) = delete;
@@ -67,7 +79,7 @@ public:
     uint16_t port() const { return m_server.port(); }
     // This run's token, which the page carries.
     const std::string& token() const { return m_server.token(); }
-    // The page's address: http://127.0.0.1:PORT/.
+    // The page's address: http://127.0.0.1:PORT/, or for a wildcard the machine's name.
     std::string address() const;
 
     // Host thread, from its loop (never inside an action), after the host has settled: performs
@@ -117,6 +129,7 @@ private:
     facility& m_devices;
     std::filesystem::path m_panelRoot;
     std::string m_listenAddress;
+    workstation_identity m_workstation;
     panel_view m_view;
     std::shared_ptr<inbox> m_inbox;
     web_server m_server;

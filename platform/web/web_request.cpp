@@ -1,5 +1,7 @@
 #include "platform/web/web_request.h"
 
+#include <sys/random.h>  // for getrandom
+
 #include <algorithm>
 #include <cctype>
 
@@ -76,16 +78,35 @@ bool percentDecode(std::string_view text, std::string& decoded) {
 std::string queryParameter(std::string_view target, std::string_view name) {
     const size_t question = target.find('?');
     if (question == std::string_view::npos) return {};
-    std::string_view query = target.substr(question + 1);
-    while (!query.empty()) {
-        const size_t amp = std::min(query.find('&'), query.size());
-        const std::string_view pair = query.substr(0, amp);
+    return formParameter(target.substr(question + 1), name);
+}
+
+std::string formParameter(std::string_view body, std::string_view name) {
+    while (!body.empty()) {
+        const size_t amp = std::min(body.find('&'), body.size());
+        const std::string_view pair = body.substr(0, amp);
         const size_t equals = pair.find('=');
         if (pair.substr(0, equals) == name && equals != std::string_view::npos) {
+            std::string spaced(pair.substr(equals + 1));
+            std::replace(spaced.begin(), spaced.end(), '+', ' ');
             std::string value;
-            return percentDecode(pair.substr(equals + 1), value) ? value : std::string();
+            return percentDecode(spaced, value) ? value : std::string();
         }
-        query.remove_prefix(std::min(amp + 1, query.size()));
+        body.remove_prefix(std::min(amp + 1, body.size()));
+    }
+    return {};
+}
+
+std::string_view cookieValue(std::string_view header, std::string_view name) {
+    while (!header.empty()) {
+        const size_t semicolon = std::min(header.find(';'), header.size());
+        std::string_view pair = header.substr(0, semicolon);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        const size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == name) {
+            return pair.substr(equals + 1);
+        }
+        header.remove_prefix(std::min(semicolon + 1, header.size()));
     }
     return {};
 }
@@ -101,44 +122,89 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return difference == 0;
 }
 
-std::vector<std::string> hostsFor(std::string_view address, unsigned port) {
-    const bool isIpv6 = address.find(':') != std::string_view::npos;
-    const std::string suffix = ":" + std::to_string(port);
-    std::vector<std::string> hosts = {
-        (isIpv6 ? "[" + std::string(address) + "]" : std::string(address)) + suffix};
-    if (address.starts_with("127.") || address == "::1") hosts.push_back("localhost" + suffix);
+std::string randomToken() {
+    unsigned char bytes[16];
+    size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got > 0) filled += static_cast<size_t>(got);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 15];
+    }
+    return token;
+}
+
+bool isLoopbackAddress(std::string_view address) {
+    return address.starts_with("127.") || address == "::1";
+}
+
+std::vector<std::string> hostsFor(std::string_view address, unsigned port,
+                                  const std::vector<std::string>& names) {
+    std::vector<std::string> hosts;
+    const auto add = [&](std::string_view name) {
+        const bool isIpv6 = name.find(':') != std::string_view::npos;
+        std::string host =
+            (isIpv6 ? "[" + lower(name) + "]" : lower(name)) + ":" + std::to_string(port);
+        if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) {
+            hosts.push_back(std::move(host));
+        }
+    };
+    add(address);
+    if (isLoopbackAddress(address)) add("localhost");
+    for (const std::string& name : names) add(name);
     return hosts;
 }
 
 request_route routeRequest(const request_head& head, const site_rules& rules) {
     const std::string host = lower(head.host);
     if (std::find(rules.hosts.begin(), rules.hosts.end(), host) == rules.hosts.end()) {
-        return refuse(403, "Host \"" + shown(head.host) + "\" is not this server");
+        request_route route = refuse(403, "Host \"" + shown(head.host) + "\" is not this server");
+        route.isForeignHost = true;
+        return route;
+    }
+    const bool fromOwnOrigin = lower(head.origin) == "http://" + host;
+    if (rules.needsLogin && head.method == "POST" && head.target == "/login") {
+        // A browser sends its page's origin with a form; no other site's page may sign in.
+        if (!head.origin.empty() && !fromOwnOrigin) {
+            return refuse(403, "login from origin \"" + shown(head.origin) +
+                                   "\", which is not this server's");
+        }
+        return routeTo(request_kind::login);
     }
     if (head.method != "GET") return refuse(405, "method " + shown(head.method) + " is not GET");
     if (head.target.empty() || head.target.front() != '/' || head.target.size() > kMaxTargetBytes) {
         return refuse(400, "target \"" + shown(head.target) + "\" is not a path");
     }
     const std::string_view path = head.target.substr(0, head.target.find('?'));
-    if (path == "/") return routeTo(request_kind::page);
-    if (path == "/theme.css") return routeTo(request_kind::theme);
+    constexpr std::string_view kStatic = "/static/";
+    if (path.starts_with(kStatic)) {
+        // Open without a session: the login form is drawn with them, and they hold no secret.
+        const std::string_view name = path.substr(kStatic.size());
+        if (rules.files.count(name) == 0) return refuse(404, "no file " + shown(path));
+        return routeTo(request_kind::file, std::string(name));
+    }
+    const bool signedOut = rules.needsLogin && !head.hasSession;
+    if (path == "/") return routeTo(signedOut ? request_kind::login_form : request_kind::page);
     if (path == "/ws") {
         if (!head.isWebSocketUpgrade) return refuse(400, "/ws takes only a WebSocket upgrade");
-        if (head.origin.empty() || lower(head.origin) != "http://" + host) {
+        if (head.origin.empty() || !fromOwnOrigin) {
             return refuse(403, "WebSocket from origin \"" + shown(head.origin) +
                                    "\", which is not this server's");
         }
         if (!sameSecret(queryParameter(head.target, "token"), rules.token)) {
             return refuse(403, "WebSocket without this run's token");
         }
+        if (signedOut) return refuse(403, "WebSocket without a session (no password given)");
         return routeTo(request_kind::socket);
     }
-    constexpr std::string_view kStatic = "/static/";
-    if (path.starts_with(kStatic)) {
-        const std::string_view name = path.substr(kStatic.size());
-        if (rules.files.count(name) == 0) return refuse(404, "no file " + shown(path));
-        return routeTo(request_kind::file, std::string(name));
+    if (signedOut && (path == "/theme.css" || path.starts_with("/pixmap/"))) {
+        return refuse(403, shown(path) + " without a session (no password given)");
     }
+    if (path == "/theme.css") return routeTo(request_kind::theme);
     constexpr std::string_view kPixmap = "/pixmap/";
     if (path.starts_with(kPixmap)) {
         std::string name;

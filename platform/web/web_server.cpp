@@ -1,13 +1,13 @@
 #include "platform/web/web_server.h"
 
-#include <sys/random.h>  // for getrandom
-
 #include <chrono>
 #include <deque>
 #include <future>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -17,6 +17,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include "platform/host/panel_root.h"
+#include "platform/web/login_gate.h"
+#include "platform/web/machine_names.h"
 #include "platform/web/page_files.h"
 #include "platform/web/web_message.h"
 #include "platform/web/web_request.h"
@@ -37,33 +39,31 @@ constexpr auto kResponseTimeout = std::chrono::seconds(15);
 // A page that answers no ping within this long is gone.
 constexpr auto kSocketIdleTimeout = std::chrono::seconds(30);
 constexpr const char* kTokenMark = "{{ORVO_TOKEN}}";
+constexpr std::string_view kNoteMark = "{{ORVO_LOGIN_NOTE}}";
 constexpr const char* kSecurityPolicy =
     "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
+// With no referrer at all a browser posts the form with Origin "null", which the login refuses;
+// same-origin shows the server its own page's origin and nobody else anything.
+const std::pair<std::string, std::string> kLoginReferrer{"Referrer-Policy", "same-origin"};
+// The login form posts to the server itself, and only there.
+constexpr const char* kLoginPolicy =
+    "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
+    "base-uri 'none'; form-action 'self'";
 
 void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
-std::string randomToken() {
-    unsigned char bytes[16];
-    size_t filled = 0;
-    while (filled < sizeof bytes) {
-        const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got > 0) filled += static_cast<size_t>(got);
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += kHex[byte >> 4];
-        token += kHex[byte & 15];
-    }
-    return token;
-}
 
 std::string peerName(const tcp::socket& socket) {
     beast::error_code failure;
     const tcp::endpoint peer = socket.remote_endpoint(failure);
     if (failure) return "a closed connection";
     return peer.address().to_string() + ":" + std::to_string(peer.port());
+}
+
+std::string peerAddress(const tcp::socket& socket) {
+    beast::error_code failure;
+    const tcp::endpoint peer = socket.remote_endpoint(failure);
+    return failure ? std::string() : peer.address().to_string();
 }
 
 bool isParseError(const beast::error_code& failure) {
@@ -171,6 +171,10 @@ struct web_server::state {
     page_files files;
     std::string page;
     std::string theme;
+    std::string loginPage;
+    std::optional<login_gate> gate;
+    // Server thread only: the refused Host names the operator has been told of.
+    std::set<std::string> noticedHosts;
     uint16_t port = 0;
     std::shared_ptr<connection_registry> connections = std::make_shared<connection_registry>();
     std::thread thread;
@@ -182,6 +186,10 @@ struct web_server::state {
     uint64_t nextClient = 1;
 
     void accept();
+    // Tells the operator, once for each name, that a Host name was refused and why.
+    void noticeForeignHost(std::string_view host, const std::string& peer);
+    // The login form, with note ("" or why the last try failed) where the form shows it.
+    std::string loginForm(std::string_view note) const;
 };
 
 namespace {
@@ -366,6 +374,7 @@ public:
     http_session(web_server::state& server, tcp::socket socket, connection_slot slot)
         : m_server(server),
           m_peer(peerName(socket)),
+          m_peerAddress(peerAddress(socket)),
           m_stream(std::move(socket)),
           m_slot(std::move(slot)) {}
 
@@ -383,7 +392,8 @@ public:
     void read() {
         m_parser.emplace();
         m_parser->header_limit(kMaxHeaderBytes);
-        m_parser->body_limit(0);
+        // Only a login has a body; any other is refused once its head is read.
+        m_parser->body_limit(web_server::kMaxLoginBodyBytes);
         m_slot.setWaiting(true);
         m_stream.expires_after(m_server.config.requestTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
@@ -406,13 +416,22 @@ private:
             return;
         }
         const auto& request = m_parser->get();
-        const request_head head{
-            std::string_view(request.method_string().data(), request.method_string().size()),
-            std::string_view(request.target().data(), request.target().size()),
-            std::string_view(request[http::field::host].data(), request[http::field::host].size()),
-            std::string_view(request[http::field::origin].data(),
-                             request[http::field::origin].size()),
-            websocket::is_upgrade(request)};
+        const auto view = [](beast::string_view text) {
+            return std::string_view(text.data(), text.size());
+        };
+        const request_head head{view(request.method_string()),
+                                view(request.target()),
+                                view(request[http::field::host]),
+                                view(request[http::field::origin]),
+                                websocket::is_upgrade(request),
+                                m_server.gate->admits(view(request[http::field::cookie]))};
+        if (!request.body().empty() && (head.method != "POST" || head.target != "/login")) {
+            debugLine("web_server: 400 for " + m_peer + ": " +
+                      http::make_error_code(http::error::body_limit).message());
+            answer(http::status::bad_request, "text/plain; charset=utf-8", "malformed request\n",
+                   false);
+            return;
+        }
         const request_route route = routeRequest(head, m_server.rules);
         const bool keepAlive = request.keep_alive();
         switch (route.kind) {
@@ -436,9 +455,17 @@ private:
             case request_kind::pixmap:
                 answerPixmap(route.name, keepAlive);
                 return;
+            case request_kind::login_form:
+                answer(http::status::ok, "text/html; charset=utf-8", m_server.loginForm(""),
+                       keepAlive, kLoginPolicy, {kLoginReferrer});
+                return;
+            case request_kind::login:
+                answerLogin(request.body(), keepAlive);
+                return;
             case request_kind::refused:
                 break;
         }
+        if (route.isForeignHost) m_server.noticeForeignHost(head.host, m_peer);
         debugLine("web_server: " + std::to_string(route.status) + " for " + m_peer + ": " +
                   route.reason);
         answer(static_cast<http::status>(route.status), "text/plain; charset=utf-8",
@@ -460,7 +487,38 @@ private:
         answer(http::status::ok, page_files::contentType(name), std::move(body), keepAlive);
     }
 
-    void answer(http::status status, const std::string& type, std::string body, bool keepAlive) {
+    void answerLogin(std::string_view body, bool keepAlive) {
+        const login_gate::attempt_result tried =
+            m_server.gate->attempt(m_peerAddress, body, std::chrono::steady_clock::now());
+        switch (tried.result) {
+            case login_gate::outcome::accepted:
+                debugLine("web_server: " + m_peer + " gave the password");
+                // Strict: no other site's page can make the browser show it here.
+                answer(http::status::see_other, "text/plain; charset=utf-8", "signed in\n",
+                       keepAlive, kSecurityPolicy,
+                       {{"Location", "/"},
+                        {"Set-Cookie", m_server.gate->cookieName() + "=" + tried.session +
+                                           "; Path=/; HttpOnly; SameSite=Strict"}});
+                return;
+            case login_gate::outcome::wrong:
+                debugLine("web_server: " + m_peer + " gave a wrong password");
+                answer(http::status::forbidden, "text/html; charset=utf-8",
+                       m_server.loginForm("Wrong password."), keepAlive, kLoginPolicy,
+                       {kLoginReferrer});
+                return;
+            case login_gate::outcome::locked:
+                debugLine("web_server: " + m_peer + " gave too many wrong passwords; refused");
+                answer(http::status::too_many_requests, "text/html; charset=utf-8",
+                       m_server.loginForm("Too many wrong passwords from this address: wait a "
+                                          "minute before the next try."),
+                       keepAlive, kLoginPolicy, {kLoginReferrer});
+                return;
+        }
+    }
+
+    void answer(http::status status, const std::string& type, std::string body, bool keepAlive,
+                const char* policy = kSecurityPolicy,
+                const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         auto message = std::make_shared<response>(status, 11);
         message->set(http::field::server, "orvo-host");
         message->set(http::field::content_type, type);
@@ -468,7 +526,8 @@ private:
         message->set("X-Content-Type-Options", "nosniff");
         message->set("X-Frame-Options", "DENY");
         message->set("Referrer-Policy", "no-referrer");
-        message->set("Content-Security-Policy", kSecurityPolicy);
+        message->set("Content-Security-Policy", policy);
+        for (const auto& [field, value] : extra) message->set(field, value);
         message->keep_alive(keepAlive);
         message->body() = std::move(body);
         message->prepare_payload();
@@ -487,10 +546,11 @@ private:
 
     web_server::state& m_server;
     std::string m_peer;
+    std::string m_peerAddress;
     beast::tcp_stream m_stream;
     connection_slot m_slot;
     beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::empty_body>> m_parser;
+    std::optional<http::request_parser<http::string_body>> m_parser;
 };
 
 }  // namespace
@@ -525,6 +585,37 @@ void web_server::state::accept() {
         });
 }
 
+void web_server::state::noticeForeignHost(std::string_view host, const std::string& peer) {
+    std::string name(host.substr(0, 120));
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    // Told of once, and of kMaxNoticedHosts at most, so a flood of names cannot fill a log.
+    if (noticedHosts.count(name) != 0 || noticedHosts.size() > kMaxNoticedHosts) return;
+    std::string line;
+    if (noticedHosts.size() < kMaxNoticedHosts) {
+        std::string accepted;
+        for (const std::string& own : rules.hosts) accepted += (accepted.empty() ? "" : ", ") + own;
+        line = "refused a request from " + peer + " for Host \"" + name +
+               "\", which is not a name of this server (it answers to " + accepted + ")";
+    } else {
+        line = "more Host names refused; from now on only the debug output names them";
+    }
+    noticedHosts.insert(std::move(name));
+    if (config.notice) {
+        config.notice(line);
+    } else {
+        std::cerr << "orvo-host: " << line << '\n';
+    }
+}
+
+std::string web_server::state::loginForm(std::string_view note) const {
+    std::string form = loginPage;
+    const size_t at = form.find(kNoteMark);
+    if (at != std::string::npos) form.replace(at, kNoteMark.size(), note);
+    return form;
+}
+
 web_server::web_server(settings config, handlers on) : m_state(std::make_shared<state>()) {
     m_state->config = std::move(config);
     m_state->on = std::move(on);
@@ -539,6 +630,14 @@ bool web_server::start(std::string& error) {
     for (size_t at = s.page.find(kTokenMark); at != std::string::npos;
          at = s.page.find(kTokenMark, at + s.token.size())) {
         s.page.replace(at, std::string_view(kTokenMark).size(), s.token);
+    }
+    if (!s.config.password.empty()) {
+        const page_files::file* form = s.files.find("login.html");
+        if (form == nullptr) {
+            error = "the page's folder " + s.config.pageFolder.string() + " has no login.html";
+            return false;
+        }
+        s.loginPage = form->body;
     }
     if (s.config.stylesheet.empty()) {
         const page_files::file* theme = s.files.find("theme.css");
@@ -565,7 +664,13 @@ bool web_server::start(std::string& error) {
         return false;
     }
     s.port = s.acceptor.local_endpoint().port();
-    s.rules.hosts = hostsFor(s.config.address, s.port);
+    std::vector<std::string> names = machineNames(s.config.address);
+    names.insert(names.end(), s.config.allowedHosts.begin(), s.config.allowedHosts.end());
+    s.rules.hosts = hostsFor(s.config.address, s.port, names);
+    s.rules.needsLogin = !s.config.password.empty();
+    // Named after the port: cookies do not tell two servers of one machine apart by port.
+    s.gate.emplace(s.config.password, "orvo_session_" + std::to_string(s.port),
+                   s.config.loginLockout);
     s.rules.token = s.token;
     s.rules.files = s.files.names();
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class web_server final {
 public:
@@ -44,6 +45,15 @@ public:
         // How long a connection has for a whole request line and headers, each request of a
         // kept-alive connection again; one slower is closed.
         std::chrono::milliseconds requestTimeout{5000};
+        // Host names it answers to besides those machine_names gives for address.
+        std::vector<std::string> allowedHosts;
+        // When set, a page needs it first (login_gate): the page answers a login form until then.
+        std::string password;
+        // How long an address that gave too many wrong passwords waits before each next try.
+        std::chrono::milliseconds loginLockout{60000};
+        // Takes a line for the operator (a Host name refused, once for each name), on the
+        // server's thread; must not block or throw. Empty: the line goes to standard error.
+        std::function<void(const std::string& line)> notice;
     };
 
     static constexpr size_t kOutboxBytes = 4 << 20;
@@ -55,6 +65,10 @@ public:
     // connection is closed at once only when all places are held so.
     static constexpr size_t kMaxConnections = 64;
     static constexpr size_t kMaxWaitingPerPeer = 8;
+    // Refused Host names the operator is told of; the rest are only counted in the debug output.
+    static constexpr size_t kMaxNoticedHosts = 64;
+    // The largest login form body read.
+    static constexpr size_t kMaxLoginBodyBytes = 1024;
 
     web_server(settings config, handlers on);
     // Stops the server (see stop).

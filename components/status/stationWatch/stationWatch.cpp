@@ -1,8 +1,8 @@
 #include "components/status/stationWatch/stationWatch.h"
 
-#include "components/status/workstation_names/workstation_names.h"
 #include "framework/settings_text.h"
 #include "orvo/orvo_keywords.h"
+#include "platform/strings/workstation_names.h"
 #include "platform/win32/tick_count.h"
 
 namespace {

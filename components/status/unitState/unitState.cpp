@@ -1,7 +1,7 @@
 #include "components/status/unitState/unitState.h"
 
-#include "components/status/workstation_names/workstation_names.h"
 #include "platform/strings/orvo_stringlist.h"
+#include "platform/strings/workstation_names.h"
 
 namespace {
 

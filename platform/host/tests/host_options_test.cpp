@@ -94,6 +94,22 @@ TEST(HostOptions, ServesThePageWhereListenSays) {
               "it");
 }
 
+TEST(HostOptions, TakesMoreHostNamesAndThePasswordFileForThePage) {
+    std::string error;
+    std::optional<host_options> options =
+        parse({"--panels", "p", "--panel", "x", "--listen", "0.0.0.0:8080", "--allow-host",
+               "desk1.example", "--password-file", "/etc/orvo/page", "--allow-host", "10.0.0.9"},
+              error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->allowHosts, (std::vector<std::string>{"desk1.example", "10.0.0.9"}));
+    EXPECT_EQ(options->passwordFile, "/etc/orvo/page");
+    EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--allow-host"}, error));
+    EXPECT_EQ(error, "--allow-host needs a value");
+    EXPECT_FALSE(
+        parse({"--panels", "p", "--panel", "x", "--headless", "--password-file", "f"}, error));
+    EXPECT_EQ(error, "--headless serves no page: --allow-host and --password-file go without it");
+}
+
 TEST(HostOptions, TheCommsServerRunsUnlessTurnedOffAndServesTheDesktopWhenAsked) {
     std::string error;
     std::optional<host_options> options =

@@ -83,6 +83,9 @@
       if (!response.ok) return token;
       const served = new DOMParser().parseFromString(await response.text(), 'text/html');
       const meta = served.querySelector('meta[name="orvo-token"]');
+      // A host with a password started again has forgotten our session: its login form is
+      // what it serves now, so the operator signs in again there.
+      if (!meta && served.querySelector('input[type="password"]')) location.reload();
       return meta ? meta.content : token;
     } catch {
       return token;
@@ -161,6 +164,7 @@
   }
 
   function applyHello(message) {
+    showWorkstation(message.workstation || { number: 0, name: '' });
     showDevices(message.devices || []);
     const log = document.getElementById('log-debug');
     log.textContent = '';
@@ -455,8 +459,13 @@
     }
   }
 
+  // 0x7FFFFFFF is what the comms server and its clients answer for a limit nobody set.
+  const kUnsetLimit = '2147483647';
+
   function renderLabel(view, p) {
-    setLines(view.el, p.text);
+    const unset = p.text === kUnsetLimit;
+    setLines(view.el, unset ? 'not set' : p.text);
+    view.el.title = unset ? `not set (${kUnsetLimit})` : '';
   }
 
   // List boxes draw only the rows in sight, so thousands of rows scroll as smoothly as ten.
@@ -680,13 +689,26 @@
 
   // ---- the gallery --------------------------------------------------------------------------
 
+  function showWorkstation({ number, name }) {
+    const shown = document.getElementById('workstation-id');
+    if (!number) {
+      shown.textContent = 'Workstation 0 (none set)';
+    } else {
+      shown.textContent = name ? `Workstation ${number}: ${name}` : `Workstation ${number}`;
+    }
+  }
+
+  // Those at the top of the panel root in the list, those in its folders in a list of their own.
   function applyGallery(message) {
     galleryState = message;
     const list = document.getElementById('gallery-list');
+    const files = document.getElementById('gallery-files');
     list.textContent = '';
+    files.textContent = '';
     for (const entry of message.panels) {
+      const nested = entry.file.includes('/');
       const item = document.createElement('li');
-      item.className = `gallery-item${entry.ok ? '' : ' broken'}`;
+      item.className = `${nested ? 'gallery-file' : 'gallery-item'}${entry.ok ? '' : ' broken'}`;
       item.dataset.file = entry.file;
       const name = document.createElement('span');
       name.className = 'gallery-name';
@@ -701,15 +723,16 @@
       open.disabled = !entry.ok;
       open.addEventListener('click', () => openPanel(entry.file, open));
       item.append(name, description, open);
-      list.appendChild(item);
+      (nested ? files : list).appendChild(item);
     }
+    document.getElementById('gallery-folders').hidden = files.childElementCount === 0;
     markCurrentInGallery();
   }
 
   function markCurrentInGallery() {
     const view = mainPanel();
     const current = view ? view.rec.file : galleryState.main;
-    for (const item of document.querySelectorAll('.gallery-item')) {
+    for (const item of document.querySelectorAll('.gallery-item, .gallery-file')) {
       item.classList.toggle('current', item.dataset.file === current);
     }
   }
@@ -792,11 +815,22 @@
   }
 
   const kMaxLogLines = 2000;
+  // Whether each log follows its newest line: until the user scrolls up, and again once they
+  // scroll back to the end. A hidden log cannot tell, so it is kept here.
+  const followsEnd = { debug: true, commands: true };
+
+  function isAtEnd(log) {
+    return log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+  }
+
+  function followLog(name) {
+    const log = document.getElementById(`log-${name}`);
+    if (followsEnd[name] && !log.hidden) log.scrollTop = log.scrollHeight;
+  }
 
   function appendLog(name, lines) {
     if (!lines.length) return;
     const log = document.getElementById(`log-${name}`);
-    const atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
     const text = lines.join('\n');
     log.appendChild(document.createTextNode(log.childNodes.length ? `\n${text}` : text));
     while (log.childNodes.length > 200) log.firstChild.remove();
@@ -807,7 +841,7 @@
       count -= log.firstChild.textContent.split('\n').length;
       log.firstChild.remove();
     }
-    if (atEnd) log.scrollTop = log.scrollHeight;
+    followLog(name);
   }
 
   function showLog(name) {
@@ -815,6 +849,7 @@
     for (const tab of document.querySelectorAll('.log-tab')) {
       tab.classList.toggle('active', tab.dataset.log === name);
     }
+    followLog(name);
   }
 
   function setupPanes() {
@@ -826,8 +861,15 @@
     const syncLogs = () => {
       const debugOn = debugToggle.getAttribute('aria-pressed') === 'true';
       logs.hidden = !debugOn && !wantsCommands;
+      // Opened at the newest line, unless the user had scrolled up before closing it.
+      for (const name of Object.keys(followsEnd)) followLog(name);
       layoutStage();
     };
+    for (const log of document.querySelectorAll('.log')) {
+      log.addEventListener('scroll', () => {
+        if (!log.hidden) followsEnd[log.dataset.log] = isAtEnd(log);
+      });
+    }
     facilityToggle.addEventListener('click', () => {
       const on = facility.hidden;
       facility.hidden = !on;

@@ -1,11 +1,14 @@
 // The page in a real headless Chromium against orvo-host on the demo facility: routing with
-// take and undo, two tabs in step, the gallery and the XY panel, presses the host refuses, and a
-// page that outlives its host.
+// take and undo, two tabs in step, the gallery and the XY panel, presses the host refuses, a
+// page that outlives its host, the page's layout and looks, and the password beyond loopback.
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
 const h = require('./harness');
 
 const kTimeout = { timeout: 10000 };
@@ -17,6 +20,43 @@ function tally(page, dest) {
 async function expectText(locator, text) {
   await locator.filter({ hasText: text }).waitFor(kTimeout);
   assert.equal((await locator.textContent()).trim(), text);
+}
+
+// One GET to 127.0.0.1:port naming host in its Host header; resolves with status and body.
+function getFrom(port, target, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: '127.0.0.1', port, path: target, headers,
+      insecureHTTPParser: true }, (response) => {
+      let body = '';
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, body }));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+// The elements of the pane that reach past the viewport or past the pane's own box, and the
+// scrolling boxes inside it whose content is wider than they are.
+function overflowing(page, selector) {
+  return page.evaluate((paneSelector) => {
+    const pane = document.querySelector(paneSelector);
+    const box = pane.getBoundingClientRect();
+    const right = Math.min(box.right, document.documentElement.clientWidth);
+    const found = [];
+    for (const element of pane.querySelectorAll('*')) {
+      const rect = element.getBoundingClientRect();
+      if (rect.width === 0) continue;
+      const name = element.tagName + (element.name ? `[name=${element.name}]` : '');
+      if (rect.right > right + 0.5 || rect.left < box.left - 0.5) {
+        found.push(`${name} ${rect.left}..${rect.right} past ${box.left}..${right}`);
+      }
+      if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX !== 'visible') {
+        found.push(`${name} holds ${element.scrollWidth} px in ${element.clientWidth}`);
+      }
+    }
+    return found;
+  }, selector);
 }
 
 test.describe('the page', { concurrency: false }, () => {
@@ -230,6 +270,87 @@ test.describe('the page', { concurrency: false }, () => {
       }
     });
 
+  test('the header shows the workstation, and the panels list the panel files in folders',
+    async () => {
+      const page = await h.openPage(browser, host.url, '');
+      // The demo's configuration makes this workstation 1, which its workstations name.
+      await expectText(page.locator('#workstation-id'), 'Workstation 1: MCR Desk 1');
+      const nested = page.locator('#gallery-files .gallery-file[data-file="take/p1.orvo_ui"]');
+      await expectText(nested.locator('.gallery-name'), 'take/p1');
+      assert.ok(await page.locator('#gallery-folders').isVisible());
+      assert.equal(await page.locator('.gallery-item').count(), 3);
+      await page.close();
+    });
+
+  test('the facility pane fits its box at 1280x800 and 1920x1080', async () => {
+    const page = await h.openPage(browser, host.url);
+    await page.locator('#toggle-facility').click();
+    await page.locator('#devices tr', { hasText: 'rtr_main (MAIN)' }).waitFor(kTimeout);
+    assert.deepEqual(await overflowing(page, '#facility'), []);
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    assert.deepEqual(await overflowing(page, '#facility'), []);
+    await page.close();
+  });
+
+  test('a disabled button looks disabled: undo before and after it is available', async () => {
+    const page = await h.openPage(browser, host.url);
+    const look = () => h.control(page, 'take/undo').evaluate((element) => {
+      const style = getComputedStyle(element);
+      return { filter: style.filter, border: style.borderTopStyle, image: style.backgroundImage,
+        disabled: element.disabled };
+    });
+    await h.control(page, 'src6').click();
+    await h.control(page, 'dest3/btnDest').click();
+    await page.locator('[data-path="dest3/btnDest"].state-dest_selected').waitFor(kTimeout);
+    await h.control(page, 'take/take').click();
+    await expectText(tally(page, 3), 'ST1 CAM 06');
+    await page.locator('[data-path="take/undo"]:not(.disabled)').waitFor(kTimeout);
+    const available = await look();
+    await h.control(page, 'take/undo').click();
+    await page.locator('[data-path="take/undo"].disabled').waitFor(kTimeout);
+    const unavailable = await look();
+    assert.deepEqual({ ...available, image: available.image.startsWith('linear-gradient') },
+      { filter: 'none', border: 'solid', image: true, disabled: false });
+    assert.deepEqual(unavailable,
+      { filter: 'grayscale(1)', border: 'dashed', image: 'none', disabled: true });
+    await page.close();
+  });
+
+  test('the debug pane opens at its newest line and stays there unless scrolled up; an empty ' +
+    'command log says how to fill it', async () => {
+    const page = await h.openPage(browser, host.url);
+    // Enough lines that the pane scrolls: each press of a destination button writes one.
+    for (let i = 0; i < 40; i += 1) {
+      await page.evaluate(() => window.orvo.send({ op: 'press', path: 'dest1/btnDest' }));
+    }
+    const log = page.locator('#log-debug');
+    await page.locator('#toggle-debug').click();
+    const place = () => log.evaluate((element) => ({
+      scrolls: element.scrollHeight > element.clientHeight,
+      atEnd: element.scrollTop + element.clientHeight >= element.scrollHeight - 4,
+      top: element.scrollTop,
+    }));
+    assert.deepEqual({ ...(await place()), top: 0 }, { scrolls: true, atEnd: true, top: 0 });
+    const lines = async () => (await log.textContent()).split('\n').length;
+    let before = await lines();
+    await page.evaluate(() => window.orvo.send({ op: 'press', path: 'dest1/btnDest' }));
+    await page.waitForFunction((count) => document.getElementById('log-debug').textContent
+      .split('\n').length > count, before, kTimeout);
+    assert.equal((await place()).atEnd, true);
+    await log.evaluate((element) => { element.scrollTop = 0; });
+    before = await lines();
+    await page.evaluate(() => window.orvo.send({ op: 'press', path: 'dest1/btnDest' }));
+    await page.waitForFunction((count) => document.getElementById('log-debug').textContent
+      .split('\n').length > count, before, kTimeout);
+    assert.equal((await place()).top, 0);
+
+    await page.locator('.log-tab[data-log="commands"]').click();
+    const hint = await page.locator('#log-commands').evaluate((element) =>
+      getComputedStyle(element, '::before').content);
+    assert.match(hint, /^"No command texts yet\. While Commands in the bar is on/);
+    await page.close();
+  });
+
   test('the server answers only for its own files and its own name', async () => {
     const { port } = new URL(host.url);
     const get = (target, headers = {}) => new Promise((resolve, reject) => {
@@ -248,5 +369,75 @@ test.describe('the page', { concurrency: false }, () => {
     assert.equal(await get('/pixmap/../orvo'), 404);
     assert.equal(await get('/', { Host: 'attacker.example:80' }), 403);
     assert.equal(await get('/ws'), 400);
+  });
+});
+
+test.describe('a page served beyond loopback', { concurrency: false }, () => {
+  let browser;
+  let folder;
+
+  test.before(async () => {
+    browser = await h.launchBrowser();
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orvo-password-'));
+  });
+
+  test.after(async () => {
+    await browser?.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+
+  function passwordFile(name, mode) {
+    const file = path.join(folder, name);
+    fs.writeFileSync(file, 'open sesame\n');
+    fs.chmodSync(file, mode);
+    return file;
+  }
+
+  test('needs a password file that only its owner can read', async () => {
+    await assert.rejects(h.startHost({ listen: '0.0.0.0:0' }),
+      /orvo-host ended \(2\): orvo-host: 0\.0\.0\.0 is not a loopback address: anyone who can reach it could press the page's buttons, so it needs --password-file FILE/);
+    const open = passwordFile('group-readable', 0o640);
+    await assert.rejects(h.startHost({ listen: '0.0.0.0:0', args: ['--password-file', open] }),
+      new RegExp(`orvo-host ended \\(2\\): orvo-host: the password file ${open} is open to ` +
+        'others \\(mode 0640\\)'));
+  });
+
+  test('asks for the password, then serves the page and its socket; answers to the names ' +
+    'that reach it and tells of a foreign one once', async () => {
+    const file = passwordFile('password', 0o600);
+    const host = await h.startHost({ listen: '0.0.0.0:0',
+      args: ['--password-file', file, '--allow-host', 'desk9.example'],
+      env: { QD_WORKSTATION: '0' } });
+    try {
+      // Printed with the machine's name; opened here only through loopback.
+      const { port } = new URL(host.url);
+      assert.equal(new URL(host.url).hostname, os.hostname().toLowerCase());
+      assert.equal((await getFrom(port, '/', { Host: `desk9.example:${port}` })).status, 200);
+      assert.equal((await getFrom(port, '/', { Host: `${os.hostname()}:${port}` })).status, 200);
+      for (let i = 0; i < 2; i += 1) {
+        assert.equal((await getFrom(port, '/', { Host: `foreign.example:${port}` })).status, 403);
+      }
+      const refusals = host.errors().match(/refused a request from \S+ for Host "foreign\.example:\d+"/g);
+      assert.equal(refusals.length, 1, host.errors());
+
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+      await page.goto(`http://127.0.0.1:${port}/#panel`);
+      const password = page.locator('input[name=password]');
+      await password.fill('open sesam');
+      await password.press('Enter');
+      await expectText(page.locator('.login-note'), 'Wrong password.');
+      await page.locator('input[name=password]').fill('open sesame');
+      await page.locator('input[name=password]').press('Enter');
+      await page.waitForFunction(() => window.orvo, null, kTimeout);
+      await page.evaluate(() => window.orvo.ready);
+      await expectText(page.locator('#workstation-id'), 'Workstation 0 (none set)');
+      await page.locator('#nav-panel').click();
+      await h.control(page, 'src3').click();
+      await page.locator('[data-path="src3"].state-source_selected').waitFor(kTimeout);
+      assert.doesNotMatch(host.errors() + host.lines(), /open sesame/);
+      await page.close();
+    } finally {
+      await host.stop();
+    }
   });
 });

@@ -99,7 +99,11 @@ function startHost({ panel = 'routing.orvo_ui', panels = panelFolder(),
         });
       }
     });
-    exited.then(({ code }) => reject(new Error(`orvo-host ended (${code}): ${errors}`)));
+    // A host that ends before it serves leaves no timer behind to keep the tests running.
+    exited.then(({ code }) => {
+      clearTimeout(timer);
+      reject(new Error(`orvo-host ended (${code}): ${errors}`));
+    });
   });
 }
 

@@ -93,10 +93,13 @@ TEST_F(WebFrontEnd, APageGetsTheDevicesThePanelFilesAndThePictureThenEveryChange
                              R"("type":"router","alt":"","sources":8,"dests":8,"slots":8}])"),
                   0u)
             << hello;
+        // No workstation is set in this test's environment.
+        EXPECT_TRUE(hello.ends_with(R"(,"workstation":{"number":0,"name":""}})")) << hello;
         EXPECT_EQ(page.read(),
                   R"({"t":"gallery","main":"main.orvo_ui","panels":[)"
                   R"({"file":"broken.orvo_ui","ok":false,"description":"a control has no id"},)"
-                  R"({"file":"main.orvo_ui","ok":true,"description":"The main one"}]})");
+                  R"({"file":"main.orvo_ui","ok":true,"description":"The main one"},)"
+                  R"({"file":"probe/p1.orvo_ui","ok":true,"description":""}]})");
         EXPECT_EQ(page.read().find(R"({"t":"full","panels":[)"), 0u);
         page.send(R"({"op":"press","path":"go","id":1})");
         const std::string update = page.read();

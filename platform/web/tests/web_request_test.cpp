@@ -95,6 +95,59 @@ TEST(WebRequest, RoutesOnlyWhatTheServerServes) {
     }
 }
 
+struct login_case {
+    const char* method;
+    const char* target;
+    const char* origin;
+    bool upgrade;
+    bool hasSession;
+    request_kind kind;
+    int status;
+};
+
+TEST(WebRequest, WithAPasswordOnlyTheLoginAndThePagesOwnFilesGoWithoutASession) {
+    site_rules gated = rules();
+    gated.needsLogin = true;
+    const login_case kCases[] = {
+        {"GET", "/", "", false, false, request_kind::login_form, 200},
+        {"GET", "/?x=1", "", false, true, request_kind::page, 200},
+        {"GET", "/static/app.js", "", false, false, request_kind::file, 200},
+        {"POST", "/login", "", false, false, request_kind::login, 200},
+        {"POST", "/login", kOrigin, false, true, request_kind::login, 200},
+        {"POST", "/login", "http://evil.example", false, false, kRefused, 403},
+        {"POST", "/login?x", kOrigin, false, false, kRefused, 405},
+        {"GET", "/login", "", false, false, kRefused, 404},
+        {"GET", "/theme.css", "", false, false, kRefused, 403},
+        {"GET", "/theme.css", "", false, true, request_kind::theme, 200},
+        {"GET", "/pixmap/a.png", "", false, false, kRefused, 403},
+        {"GET", "/ws?token=s3cret", kOrigin, true, false, kRefused, 403},
+        {"GET", "/ws?token=s3cret", kOrigin, true, true, request_kind::socket, 200},
+        {"GET", "/ws?token=wrong", kOrigin, true, true, kRefused, 403},
+    };
+    for (const login_case& c : kCases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.target + (c.hasSession ? " (session)" : ""));
+        request_head head{c.method, c.target, kHost, c.origin, c.upgrade, c.hasSession};
+        const request_route route = routeRequest(head, gated);
+        EXPECT_EQ(route.kind, c.kind) << route.reason;
+        EXPECT_EQ(route.status, c.status);
+    }
+    // Without a password there is no login to post.
+    EXPECT_EQ(routeRequest({"POST", "/login", kHost, "", false}, rules()).status, 405);
+    EXPECT_TRUE(routeRequest({"GET", "/", "x:1", "", false}, gated).isForeignHost);
+    EXPECT_FALSE(routeRequest({"GET", "/nothing", kHost, "", false}, gated).isForeignHost);
+}
+
+TEST(WebRequest, ReadsFormsAndCookies) {
+    EXPECT_EQ(formParameter("user=a&password=open+se%73ame", "password"), "open sesame");
+    EXPECT_EQ(formParameter("password=a%2Bb", "password"), "a+b");
+    EXPECT_EQ(formParameter("password=%zz", "password"), "");
+    EXPECT_EQ(formParameter("passwords=x", "password"), "");
+    EXPECT_EQ(cookieValue("a=1; orvo_session_80=abc;b=2", "orvo_session_80"), "abc");
+    EXPECT_EQ(cookieValue("b=2;orvo_session_80=", "orvo_session_80"), "");
+    EXPECT_EQ(cookieValue("orvo_session_8080=abc", "orvo_session_80"), "");
+    EXPECT_EQ(cookieValue("", "a"), "");
+}
+
 TEST(WebRequest, ReadsQueryParametersAndSecrets) {
     EXPECT_EQ(queryParameter("/ws?token=a%2Fb", "token"), "a/b");
     EXPECT_EQ(queryParameter("/ws?tokens=x&token=y", "token"), "y");
@@ -107,6 +160,15 @@ TEST(WebRequest, ReadsQueryParametersAndSecrets) {
     EXPECT_FALSE(sameSecret("", "a"));
     EXPECT_EQ(hostsFor("::1", 80), (std::vector<std::string>{"[::1]:80", "localhost:80"}));
     EXPECT_EQ(hostsFor("192.0.2.7", 80), (std::vector<std::string>{"192.0.2.7:80"}));
+    EXPECT_EQ(hostsFor("0.0.0.0", 8080, {"Desk1", "192.0.2.7", "fd00::7", "desk1"}),
+              (std::vector<std::string>{"0.0.0.0:8080", "desk1:8080", "192.0.2.7:8080",
+                                        "[fd00::7]:8080"}));
+    EXPECT_TRUE(isLoopbackAddress("127.0.1.1"));
+    EXPECT_TRUE(isLoopbackAddress("::1"));
+    EXPECT_FALSE(isLoopbackAddress("0.0.0.0"));
+    EXPECT_FALSE(isLoopbackAddress("::"));
+    EXPECT_EQ(randomToken().size(), 32u);
+    EXPECT_NE(randomToken(), randomToken());
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "platform/web/web_server.h"
 
+#include <arpa/inet.h>  // for inet_ntop
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <unistd.h>  // for gethostname
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/web/login_gate.h"
 #include "platform/web/tests/web_test_client.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
@@ -31,11 +37,13 @@ protected:
     }
 
     web_server& start(web_server::handlers on = {},
-                      std::chrono::milliseconds requestTimeout = std::chrono::seconds(5)) {
+                      std::chrono::milliseconds requestTimeout = std::chrono::seconds(5),
+                      const std::function<void(web_server::settings&)>& adjust = {}) {
         web_server::settings settings;
         settings.pageFolder = folder.path() / "page";
         settings.panelRoot = folder.path() / "panels";
         settings.requestTimeout = requestTimeout;
+        if (adjust) adjust(settings);
         server = std::make_unique<web_server>(settings, std::move(on));
         std::string error;
         EXPECT_TRUE(server->start(error)) << error;
@@ -54,6 +62,37 @@ protected:
 };
 
 std::string statusLine(const std::string& answer) { return answer.substr(0, answer.find('\r')); }
+
+// The value of header name in answer (the first), or empty.
+std::string headerValue(const std::string& answer, const std::string& name) {
+    const size_t at = answer.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return {};
+    const size_t start = at + name.size() + 4;
+    return answer.substr(start, answer.find('\r', start) - start);
+}
+
+std::string thisHostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// An IPv4 address of one of the machine's interfaces other than loopback; empty when it has
+// none (a container with loopback only).
+std::string otherAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (const ifaddrs* entry = list; entry != nullptr && found.empty(); entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text,
+                  sizeof text);
+        if (!std::string_view(text).starts_with("127.")) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
 
 TEST_F(WebServer, ServesThePageWithThisRunsTokenAndItsOwnFiles) {
     start();
@@ -135,6 +174,128 @@ TEST_F(WebServer, RefusesWhatItDoesNotServeWithOneDebugLineEach) {
         EXPECT_NE(capture.lines()[0].find(r.line), std::string::npos) << capture.lines()[0];
         EXPECT_EQ(capture.lines()[0].find("web_server: "), 0u);
     }
+}
+
+TEST_F(WebServer, BeyondLoopbackAnswersToTheMachinesNamesAndTellsOfEachForeignNameOnce) {
+    std::vector<std::string> notices;
+    std::mutex noticesMutex;
+    start({}, std::chrono::seconds(5), [&](web_server::settings& settings) {
+        // Listened on everywhere, but the test connects only to 127.0.0.1 and names the others
+        // in the Host header, as a browser on another machine would.
+        settings.address = "0.0.0.0";
+        settings.allowedHosts = {"Desk1.Example"};
+        settings.notice = [&](const std::string& line) {
+            const std::lock_guard<std::mutex> lock(noticesMutex);
+            notices.push_back(line);
+        };
+    });
+    const std::string port = ":" + std::to_string(server->port());
+    const auto getAs = [&](const std::string& host) {
+        return statusLine(exchange(
+            server->port(), "GET / HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n"));
+    };
+    std::vector<std::string> names = {thisHostName(), "localhost", "127.0.0.1", "0.0.0.0",
+                                      "desk1.example"};
+    const std::string hostName = thisHostName();
+    if (hostName.find('.') != std::string::npos)
+        names.push_back(hostName.substr(0, hostName.find('.')));
+    if (!otherAddress().empty()) names.push_back(otherAddress());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(getAs(name + port), "HTTP/1.1 200 OK");
+    }
+    EXPECT_EQ(getAs("rebound.example" + port), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(getAs("REBOUND.example" + port), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(getAs("elsewhere.example" + port), "HTTP/1.1 403 Forbidden");
+    const std::lock_guard<std::mutex> lock(noticesMutex);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].find("refused a request from 127.0.0.1:"), 0u) << notices[0];
+    EXPECT_NE(notices[0].find(" for Host \"rebound.example" + port +
+                              "\", which is not a name of this server (it answers to 0.0.0.0" +
+                              port + ", "),
+              std::string::npos)
+        << notices[0];
+    EXPECT_NE(notices[0].find("desk1.example" + port), std::string::npos) << notices[0];
+    EXPECT_NE(notices[1].find("\"REBOUND.example" + port + "\""), std::string::npos);
+    EXPECT_NE(notices[2].find("\"elsewhere.example" + port + "\""), std::string::npos);
+}
+
+TEST_F(WebServer, WithAPasswordThePageAndItsSocketNeedTheSessionItGives) {
+    folder.write("page/login.html", "<form method=post action=/login>{{ORVO_LOGIN_NOTE}}</form>");
+    start({}, std::chrono::seconds(5), [](web_server::settings& settings) {
+        settings.address = "0.0.0.0";
+        settings.password = "open sesame";
+    });
+    const std::string form = get("/");
+    EXPECT_EQ(statusLine(form), "HTTP/1.1 200 OK");
+    EXPECT_NE(form.find("\r\n\r\n<form method=post action=/login></form>"), std::string::npos)
+        << form;
+    EXPECT_EQ(form.find(server->token()), std::string::npos);
+    EXPECT_NE(form.find("form-action 'self'"), std::string::npos);
+    // Without a referrer a browser would post the form from Origin "null", which is refused.
+    EXPECT_EQ(headerValue(form, "Referrer-Policy"), "same-origin");
+    EXPECT_EQ(form.find("no-referrer"), std::string::npos);
+    EXPECT_EQ(statusLine(get("/theme.css")), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(statusLine(get("/pixmap/images/lock.png")), "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(statusLine(get("/static/app.js")), "HTTP/1.1 200 OK");
+    EXPECT_THROW(web_test_client(server->port(), server->token()), boost::system::system_error);
+
+    const auto login = [&](const std::string& body, const std::string& origin) {
+        return exchange(server->port(),
+                        "POST /login HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n" +
+                            origin +
+                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+    const std::string wrong = login("password=open+sesam", "");
+    EXPECT_EQ(statusLine(wrong), "HTTP/1.1 403 Forbidden");
+    EXPECT_NE(wrong.find(">Wrong password.</form>"), std::string::npos) << wrong;
+    EXPECT_EQ(headerValue(wrong, "Set-Cookie"), "");
+    // Another site's page cannot sign a browser in.
+    EXPECT_EQ(statusLine(login("password=open+sesame", "Origin: http://evil.example\r\n")),
+              "HTTP/1.1 403 Forbidden");
+
+    const std::string right = login("password=open%20sesame", "Origin: http://" + host() + "\r\n");
+    EXPECT_EQ(statusLine(right), "HTTP/1.1 303 See Other");
+    EXPECT_EQ(headerValue(right, "Location"), "/");
+    const std::string cookie = headerValue(right, "Set-Cookie");
+    const std::string name = "orvo_session_" + std::to_string(server->port()) + "=";
+    ASSERT_EQ(cookie.find(name), 0u) << cookie;
+    const std::string session = cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(session.size(), name.size() + 32);
+    EXPECT_EQ(cookie.substr(session.size()), "; Path=/; HttpOnly; SameSite=Strict");
+
+    const std::string page = get("/", "Cookie: other=1; " + session + "\r\n");
+    EXPECT_NE(page.find("content='" + server->token() + "'"), std::string::npos) << page;
+    EXPECT_EQ(statusLine(get("/theme.css", "Cookie: " + session + "\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusLine(get("/", "Cookie: " + name + std::string(32, '0') + "\r\n")),
+              "HTTP/1.1 200 OK");
+    EXPECT_EQ(get("/", "Cookie: " + name + std::string(32, '0') + "\r\n").find(server->token()),
+              std::string::npos);
+    web_test_client page_socket(server->port(), server->token(), session);
+    page_socket.close();
+    // The session does not stand in for the token.
+    EXPECT_THROW(web_test_client(server->port(), std::string(32, '0'), session),
+                 boost::system::system_error);
+}
+
+TEST_F(WebServer, AnAddressThatGaveTooManyWrongPasswordsWaits) {
+    folder.write("page/login.html", "<p>{{ORVO_LOGIN_NOTE}}</p>");
+    start({}, std::chrono::seconds(5),
+          [](web_server::settings& settings) { settings.password = "right"; });
+    const auto login = [&](const std::string& password) {
+        const std::string body = "password=" + password;
+        return exchange(server->port(), "POST /login HTTP/1.1\r\nHost: " + host() +
+                                            "\r\nConnection: close\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+    for (int attempt = 0; attempt < login_gate::kFreeAttempts; ++attempt) {
+        EXPECT_EQ(statusLine(login("wrong")), "HTTP/1.1 403 Forbidden");
+    }
+    const std::string locked = login("right");
+    EXPECT_EQ(statusLine(locked), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_NE(locked.find("<p>Too many wrong passwords from this address"), std::string::npos);
+    EXPECT_EQ(headerValue(locked, "Set-Cookie"), "");
 }
 
 TEST_F(WebServer, OpensAWebSocketOnlyWithTheTokenFromItsOwnOrigin) {

@@ -37,14 +37,18 @@ inline std::string exchange(unsigned short port, std::string_view request) {
 // A page's WebSocket: opened with the token and the server's own Origin.
 class web_test_client final {
 public:
-    web_test_client(unsigned short port, const std::string& token) : m_socket(m_io) {
+    // cookie: a Cookie header value to show (a session), or empty for none.
+    web_test_client(unsigned short port, const std::string& token, const std::string& cookie = "")
+        : m_socket(m_io) {
         namespace net = boost::asio;
         namespace websocket = boost::beast::websocket;
         const std::string host = "127.0.0.1:" + std::to_string(port);
         m_socket.next_layer().connect({net::ip::make_address("127.0.0.1"), port});
-        m_socket.set_option(websocket::stream_base::decorator([host](websocket::request_type& r) {
-            r.set(boost::beast::http::field::origin, "http://" + host);
-        }));
+        m_socket.set_option(
+            websocket::stream_base::decorator([host, cookie](websocket::request_type& r) {
+                r.set(boost::beast::http::field::origin, "http://" + host);
+                if (!cookie.empty()) r.set(boost::beast::http::field::cookie, cookie);
+            }));
         m_socket.handshake(host, "/ws?token=" + token);
         m_socket.read_message_max(64 << 20);
         // A read that waits longer fails the test rather than hanging it.

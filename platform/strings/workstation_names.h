@@ -1,7 +1,8 @@
 // workstation_names.h: the names of the facility's workstations, as the configuration set
 // "workstations" gives them (children with the attributes id and name). The status components
-// unitState and stationWatch show them in place of workstation numbers; each of the two libraries
-// links this code statically and so keeps its own table, shared by every instance in the process.
+// unitState and stationWatch show them in place of workstation numbers, and the panel host's page
+// names its workstation; each links this code statically and so keeps its own table, shared by
+// every instance in its module.
 #pragma once
 
 #include <optional>

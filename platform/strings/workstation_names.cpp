@@ -1,4 +1,4 @@
-#include "components/status/workstation_names/workstation_names.h"
+#include "platform/strings/workstation_names.h"
 
 #include <map>
 

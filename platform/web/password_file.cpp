@@ -1,0 +1,81 @@
+#include "platform/web/password_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Closes the descriptor when the read ends, however it ends.
+class open_file final {
+public:
+    explicit open_file(int descriptor) : m_descriptor(descriptor) {}
+    ~open_file() {
+        if (m_descriptor >= 0) close(m_descriptor);
+    }
+    open_file(const open_file&) = delete;
+    open_file& operator=(const open_file&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+}  // namespace
+
+std::string passwordFromText(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return std::string(line);
+}
+
+bool readPasswordFile(const std::filesystem::path& path, std::string& password,
+                      std::string& error) {
+    const std::string name = path.string();
+    // The mode is checked on the file that is read, not on whatever the name meant a moment ago.
+    const open_file file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (file.get() < 0 || fstat(file.get(), &status) != 0) {
+        error = "cannot read the password file " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "the password file " + name + " is not a regular file";
+        return false;
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        error = "the password file " + name + " is open to others (mode " + mode +
+                "): make it readable by its owner only (chmod 600 " + name + ")";
+        return false;
+    }
+    if (status.st_size > static_cast<off_t>(kMaxPasswordFileBytes)) {
+        error = "the password file " + name + " is over " + std::to_string(kMaxPasswordFileBytes) +
+                " bytes: it holds the password on its first line";
+        return false;
+    }
+    std::string text(kMaxPasswordFileBytes, '\0');
+    size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t got = read(file.get(), text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = "cannot read the password file " + name + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    text.resize(filled);
+    password = passwordFromText(text);
+    if (password.empty()) {
+        error = "the password file " + name + " holds no password on its first line";
+        return false;
+    }
+    return true;
+}
