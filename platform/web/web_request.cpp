@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/host/panel_root.h"
+#include "platform/win32/name_value.h"
 
 namespace {
 
@@ -80,10 +81,10 @@ std::string queryParameter(std::string_view target, std::string_view name) {
     while (!query.empty()) {
         const size_t amp = std::min(query.find('&'), query.size());
         const std::string_view pair = query.substr(0, amp);
-        const size_t equals = pair.find('=');
-        if (pair.substr(0, equals) == name && equals != std::string_view::npos) {
+        const std::optional<name_value> parameter = splitNameValue(pair);
+        if (parameter && parameter->name == name) {
             std::string value;
-            return percentDecode(pair.substr(equals + 1), value) ? value : std::string();
+            return percentDecode(parameter->value, value) ? value : std::string();
         }
         query.remove_prefix(std::min(amp + 1, query.size()));
     }

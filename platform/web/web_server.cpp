@@ -41,8 +41,6 @@ constexpr const char* kSecurityPolicy =
     "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'none'";
 
-void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
 std::string randomToken() {
     unsigned char bytes[16];
     size_t filled = 0;
