@@ -68,17 +68,13 @@ orvo_string trial_slotQuery::parentCallback(parentNotify* notify) {
     } else if (command == "shouldFail") {
         m_shouldFail = value.toInt() != 0;
         show("shouldfail", "text", m_shouldFail ? "Yes" : "No");
-    } else if (command == "instance") {
-        reset();
-        takeInstance(value);
     } else if (command == "go") {
+        // Afresh, as the panel's go button starts it.
         stop();
         reset();
         start();
-    } else if (command == "stop") {
-        stop();
-    } else if (command == "reset") {
-        reset();
+    } else {
+        runCommand(command, value);
     }
     return "";
 }

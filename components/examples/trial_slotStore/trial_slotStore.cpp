@@ -44,16 +44,7 @@ orvo_string trial_slotStore::parentCallback(parentNotify* notify) {
         if (value == "description") return "description=trial_slotStore test";
         return "";
     }
-    if (command == "instance") {
-        reset();
-        takeInstance(value);
-    } else if (command == "go") {
-        start();
-    } else if (command == "stop") {
-        stop();
-    } else if (command == "reset") {
-        reset();
-    }
+    runCommand(command, value);
     return "";
 }
 

@@ -87,15 +87,8 @@ orvo_string trial_slotStoreMany::parentCallback(parentNotify* notify) {
     } else if (command == "shouldFail") {
         m_shouldFail = value.toInt() != 0;
         show("shouldfail", m_shouldFail ? "Yes" : "No");
-    } else if (command == "instance") {
-        reset();
-        takeInstance(value);
-    } else if (command == "go") {
-        start();
-    } else if (command == "stop") {
-        stop();
-    } else if (command == "reset") {
-        reset();
+    } else {
+        runCommand(command, value);
     }
     return "";
 }

@@ -65,6 +65,19 @@ void trial_slotTest::revertiveCallback(revertiveNotify* notify) {
     runRevertive(notify);
 }
 
+void trial_slotTest::runCommand(const orvo_string& command, const orvo_string& value) {
+    if (command == "instance") {
+        reset();
+        takeInstance(value);
+    } else if (command == "go") {
+        start();
+    } else if (command == "stop") {
+        stop();
+    } else if (command == "reset") {
+        reset();
+    }
+}
+
 bool trial_slotTest::refusedWhileRunning() {
     if (!m_running) return false;
     logLine("Already running");

@@ -39,6 +39,9 @@ protected:
     // A notification outside a run fails the test with the log line "revertive received when
     // test not running"; one during a run goes to runRevertive.
     void revertiveCallback(revertiveNotify* notify) final;
+    // The runner's commands every test takes alike: instance (resets, then takes the instance),
+    // go (starts), stop and reset; any other command is ignored.
+    void runCommand(const orvo_string& command, const orvo_string& value);
     // True, with the log line "Already running", while a run is going on.
     bool refusedWhileRunning();
     // True, with the log line "No instance set" and the failure shown, while no device is known.
