@@ -5,39 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "client/orvoif32_entries.h"
+#include "client/orvoif32_interface.h"
 #include "client/orvowm32.h"
 #include "platform/win32/library_loading.h"
-
-namespace {
-
-struct interface_entries {
-    orvoif32_data_entry data = nullptr;
-    orvoif32_send_entry send = nullptr;
-};
-
-interface_entries& interfaceEntries() {
-    static interface_entries entries;
-    return entries;
-}
-
-}  // namespace
-
-void loadDriverInterface() {
-    interface_entries& entries = interfaceEntries();
-    if (entries.send != nullptr) return;
-    HMODULE library = LoadLibraryA("orvoif32");
-    if (library == nullptr) return;
-    entries.data =
-        reinterpret_cast<orvoif32_data_entry>(GetProcAddress(library, MAKEINTRESOURCEA(1)));
-    entries.send =
-        reinterpret_cast<orvoif32_send_entry>(GetProcAddress(library, MAKEINTRESOURCEA(2)));
-}
-
-LRESULT driverInterfaceData(HWND window, WPARAM wParam, LPARAM lParam) {
-    const orvoif32_data_entry dataEntry = interfaceEntries().data;
-    return dataEntry != nullptr ? dataEntry(window, wParam, lParam) : 0;
-}
 
 std::optional<HWND> locateDriver(const char* library, const char* entry, int device) {
     HMODULE locator = LoadLibraryA(library);
@@ -60,7 +30,7 @@ std::string handleHex(HWND window) {
 int sendToDriver(LinkMode mode, HWND ownWindow, HWND driver, UINT message, WPARAM wParam,
                  const void* payload, size_t length) {
     if (mode == kLinkModeInterface) {
-        if (const orvoif32_send_entry sendEntry = interfaceEntries().send) {
+        if (const orvoif32_send_entry sendEntry = orvoif32Send()) {
             return sendEntry(driver, message, wParam, payload, kLinkText, static_cast<int>(length));
         }
         // Without the interface library mode 2 takes the same route as mode 1.

@@ -10,13 +10,6 @@
 #include "client/qdClient.h"  // for LinkMode
 #include "platform/win32/window_messages.h"
 
-// Loads orvoif32 once for the life of the process (its sender window lives that long); a client
-// calls it before it attaches in mode 2. Nothing happens when the library is missing.
-void loadDriverInterface();
-
-// What the client window answers to VEKM_IF_DATA: orvoif32's ordinal 1, or 0 without it.
-LRESULT driverInterfaceData(HWND window, WPARAM wParam, LPARAM lParam);
-
 // Calls entry (a function of int device returning a window) of the locator library, which is
 // loaded for the call only, and gives its answer (null when it finds none); nothing when the
 // library or its entry is missing, so the caller can tell that no locator was asked.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "client/orvoif32_entries.h"
+#include "client/orvoif32_interface.h"
 #include "client/orvowm32.h"
 #include "client/qdConfig.h"
 #include "client/vek_messages.h"
@@ -29,29 +29,6 @@ constexpr const char* kShimIndexLine = "shim: database modify index <1 or > maxD
 // the same text on the sending and the receiving side of the NS address filter.
 std::string windowNumberText(HWND window) {
     return std::to_string(reinterpret_cast<uintptr_t>(window));
-}
-
-// orvoif32 is loaded once and stays for the life of the process: the window it sends from
-// lives that long.
-struct interface_entries {
-    orvoif32_data_entry data = nullptr;
-    orvoif32_send_entry send = nullptr;
-};
-
-interface_entries& interfaceEntries() {
-    static interface_entries entries;
-    return entries;
-}
-
-void loadInterfaceLibrary() {
-    interface_entries& entries = interfaceEntries();
-    if (entries.send != nullptr) return;
-    HMODULE library = LoadLibraryA("orvoif32");
-    if (library == nullptr) return;
-    entries.data =
-        reinterpret_cast<orvoif32_data_entry>(GetProcAddress(library, MAKEINTRESOURCEA(1)));
-    entries.send =
-        reinterpret_cast<orvoif32_send_entry>(GetProcAddress(library, MAKEINTRESOURCEA(2)));
 }
 
 bool isRevertiveText(UINT message) {
@@ -105,7 +82,7 @@ bool qdClient::connect(LinkMode mode) {
     if (m_serverWindow != nullptr && IsWindow(m_serverWindow)) disconnect();
     m_mode = mode;
     m_serverWindow = nullptr;
-    if (mode == kLinkModeInterface) loadInterfaceLibrary();
+    if (mode == kLinkModeInterface) loadOrvoif32();
 
     if (HMODULE portal = LoadLibraryA("portalSwap.dll")) {
         using vek_hwnd_entry = HWND (*)();
@@ -186,7 +163,7 @@ int qdClient::queryMaxStringLength() {
 int qdClient::send(UINT message, WPARAM wParam, const void* payload, size_t length) {
     m_lastAnswer = 0;
     if (m_mode == kLinkModeInterface) {
-        if (const orvoif32_send_entry sendEntry = interfaceEntries().send) {
+        if (const orvoif32_send_entry sendEntry = orvoif32Send()) {
             m_lastAnswer = sendEntry(m_serverWindow, message, wParam, payload, kLinkText,
                                      static_cast<int>(length));
             return m_lastAnswer;
@@ -310,10 +287,8 @@ LRESULT qdClient::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
         case VEKM_SERVER_IS:
             m_serverWindow = reinterpret_cast<HWND>(wParam);
             break;
-        case VEKM_IF_DATA: {
-            const orvoif32_data_entry dataEntry = interfaceEntries().data;
-            return dataEntry != nullptr ? dataEntry(window, wParam, lParam) : 0;
-        }
+        case VEKM_IF_DATA:
+            return orvoif32Data(window, wParam, lParam);
         case VEKM_DATABASE_CHANGE: {
             const auto bits = static_cast<uintptr_t>(lParam);
             const LRESULT result = queueDatabaseChange(static_cast<unsigned>(wParam), bits & 0xFFFF,

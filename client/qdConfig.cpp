@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/win32/name_value.h"
 #include "platform/win32/path_mapping.h"
 #include "platform/win32/private_profile.h"
 #include "platform/win32/whole_file.h"
@@ -124,11 +125,10 @@ qdConfig::qdConfig(const std::string& fileName, const std::string& section)
             return;
         }
         if (!inside) return;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return;
+        const std::optional<name_value> entry = splitNameValue(line);
+        if (!entry) return;
         // try_emplace keeps the first occurrence of a key.
-        m_entries.try_emplace(std::string(line.substr(0, equals)),
-                              std::string(line.substr(equals + 1)));
+        m_entries.try_emplace(std::string(entry->name), std::string(entry->value));
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "client/driver_link.h"
 #include "client/driver_messages.h"
+#include "client/orvoif32_interface.h"
 #include "client/orvowm32.h"
 #include "client/qdConfig.h"
 #include "client/vek_messages.h"
@@ -49,7 +50,7 @@ bool qdInfodriver::connect(int device, LinkMode mode, int /*reserved*/) {
     m_device = device;
     m_mode = mode;
     m_driverWindow = nullptr;
-    if (mode == kLinkModeInterface) loadDriverInterface();
+    if (mode == kLinkModeInterface) loadOrvoif32();
 
     // The handle line tells what the locator answered, so it is written only when one was asked.
     const std::optional<HWND> answer = locateDriver("drvLocator.dll", "infoHwnd", device);
@@ -139,7 +140,7 @@ LRESULT qdInfodriver::handleMessage(HWND window, UINT message, WPARAM wParam, LP
             disconnect();
             break;
         case VEKM_IF_DATA:
-            return driverInterfaceData(window, wParam, lParam);
+            return orvoif32Data(window, wParam, lParam);
         case DRVM_DRIVER_IS:
             m_driverWindow = reinterpret_cast<HWND>(wParam);
             break;

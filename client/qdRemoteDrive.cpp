@@ -7,6 +7,7 @@
 
 #include "client/driver_link.h"
 #include "client/driver_messages.h"
+#include "client/orvoif32_interface.h"
 #include "client/orvowm32.h"
 #include "client/qdConfig.h"
 #include "client/vek_messages.h"
@@ -50,7 +51,7 @@ bool qdRemoteDrive::connect(char kind, int device, LinkMode mode, int /*reserved
     m_device = device;
     m_mode = mode;
     m_driverWindow = nullptr;
-    if (mode == kLinkModeInterface) loadDriverInterface();
+    if (mode == kLinkModeInterface) loadOrvoif32();
 
     HWND located = nullptr;
     if (kind == 'I' || kind == 'i' || kind == 'R' || kind == 'r') {
@@ -141,7 +142,7 @@ LRESULT qdRemoteDrive::handleMessage(HWND window, UINT message, WPARAM wParam, L
             disconnect();
             break;
         case VEKM_IF_DATA:
-            return driverInterfaceData(window, wParam, lParam);
+            return orvoif32Data(window, wParam, lParam);
         case XCM_DRIVER_IS:
             m_driverWindow = reinterpret_cast<HWND>(wParam);
             break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orvo/orvo_keywords.h"
+#include "platform/win32/name_value.h"
 
 scripted_host::~scripted_host() {
     if (outstandingTexts() != 0) {
@@ -75,12 +76,10 @@ host_answer scripted_host::perform(const host_command& command) {
     if (verb == kVerbTextPut) {
         // 'property=value' sets that property; a text without "=" is the control's text.
         const std::string& assignment = command.arg(0);
-        const size_t equals = assignment.find('=');
-        const std::string name =
-            equals == std::string::npos ? "text" : assignment.substr(0, equals);
-        const std::string value =
-            equals == std::string::npos ? assignment : assignment.substr(equals + 1);
-        m_properties[{command.arg(1), command.arg(2), name}] = value;
+        const std::optional<name_value> property = splitNameValue(assignment);
+        const std::string name(property ? property->name : "text");
+        m_properties[{command.arg(1), command.arg(2), name}] =
+            property ? property->value : assignment;
         return host_answer::none();
     }
     if (verb == kVerbTextGet) {

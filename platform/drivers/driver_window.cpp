@@ -21,8 +21,6 @@ constexpr UINT kPruneClients = WM_USER + 0x0AA5;
 constexpr WPARAM kSlotIndexMask = 0x7FFF;
 constexpr int kMaxWord = 0xFFFF;
 
-void debugLine(const std::string& text) { OutputDebugStringA(("driver_window: " + text).c_str()); }
-
 uint16_t windowKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
 
 // Argument i of a command when it is a whole number from 0 to the int range.
@@ -51,7 +49,8 @@ driver_window::driver_window(facility& devices, driver_kind kind, int device, in
     windowClass.lpszClassName = className;
     // The drivers of a process share the class the first one registered.
     if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        debugLine("cannot register the window class: " + std::to_string(GetLastError()));
+        debugLine("driver_window",
+                  "cannot register the window class: " + std::to_string(GetLastError()));
         return;
     }
     const std::string title =
@@ -59,8 +58,8 @@ driver_window::driver_window(facility& devices, driver_kind kind, int device, in
     m_window = CreateWindowExA(0, className, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
                                nullptr, this);
     if (m_window == nullptr) {
-        debugLine("cannot create the window of device " + std::to_string(device) + ": " +
-                  std::to_string(GetLastError()));
+        debugLine("driver_window", "cannot create the window of device " + std::to_string(device) +
+                                       ": " + std::to_string(GetLastError()));
         return;
     }
     if (router) {
@@ -163,8 +162,8 @@ LRESULT driver_window::copyData(WPARAM wParam, LPARAM lParam) {
                          message == XCM_READ_SLOT ||
                          (info && (message == DRVM_WRITE_SLOT || message == DRVM_READ_SLOT));
     if (!request) {
-        debugLine("link message " + std::to_string(message) + " is no request of device " +
-                  std::to_string(m_device));
+        debugLine("driver_window", "link message " + std::to_string(message) +
+                                       " is no request of device " + std::to_string(m_device));
         return 0;
     }
     linkReceive(m_window, reinterpret_cast<HWND>(wParam & 0xFFFF), data);
@@ -174,7 +173,8 @@ LRESULT driver_window::copyData(WPARAM wParam, LPARAM lParam) {
 LRESULT driver_window::attachClient(WPARAM clientWindow) {
     const HWND window = reinterpret_cast<HWND>(clientWindow & 0xFFFF);
     if (windowKey(clientWindow) == 0 || !IsWindow(window)) {
-        debugLine("attach from " + std::to_string(clientWindow) + ", which is no window");
+        debugLine("driver_window",
+                  "attach from " + std::to_string(clientWindow) + ", which is no window");
         return 0;
     }
     m_clients.insert_or_assign(windowKey(clientWindow), window);
@@ -190,12 +190,13 @@ void driver_window::pruneClients() {
 LRESULT driver_window::attachController(WPARAM controllerWindow) {
     const HWND window = reinterpret_cast<HWND>(controllerWindow & 0xFFFF);
     if (windowKey(controllerWindow) == 0 || !IsWindow(window)) {
-        debugLine("controller attach from " + std::to_string(controllerWindow) +
-                  ", which is no window");
+        debugLine("driver_window", "controller attach from " + std::to_string(controllerWindow) +
+                                       ", which is no window");
         return 0;
     }
     if (m_controller != nullptr && m_controller != window && IsWindow(m_controller)) {
-        debugLine("device " + std::to_string(m_device) + " has a controller already");
+        debugLine("driver_window",
+                  "device " + std::to_string(m_device) + " has a controller already");
         return 0;
     }
     m_controller = window;
@@ -214,20 +215,20 @@ LRESULT driver_window::writeSlot(WPARAM wParam, LPARAM lParam) {
     const void* block = reinterpret_cast<const void*>(lParam);
     const std::optional<size_t> size = linkBlockSize(block);
     if (!size) {
-        debugLine("slot write not carried by the link");
+        debugLine("driver_window", "slot write not carried by the link");
         return 0;
     }
     const size_t bytes = std::min(*size, kSlotBlockBytes);
     const auto* text = static_cast<const char*>(block);
     if (std::memchr(text, 0, bytes) == nullptr) {
-        debugLine("slot write whose text does not end inside its " + std::to_string(bytes) +
-                  "-byte block");
+        debugLine("driver_window", "slot write whose text does not end inside its " +
+                                       std::to_string(bytes) + "-byte block");
         return 0;
     }
     const int index = static_cast<int>(wParam & kSlotIndexMask);
     if (index < 1 || index > m_devices.slotCount(m_device)) {
-        debugLine("slot write to slot " + std::to_string(index) + " of device " +
-                  std::to_string(m_device));
+        debugLine("driver_window", "slot write to slot " + std::to_string(index) + " of device " +
+                                       std::to_string(m_device));
         return 0;
     }
     // A station's write: the facility hands it to the controller while there is one.
@@ -239,7 +240,7 @@ LRESULT driver_window::readSlot(WPARAM wParam, LPARAM lParam, size_t capacity,
     void* block = reinterpret_cast<void*>(lParam);
     const std::optional<size_t> size = linkBlockSize(block);
     if (!size || *size == 0) {
-        debugLine(std::string(request) + " without a link block to answer in");
+        debugLine("driver_window", std::string(request) + " without a link block to answer in");
         return 0;
     }
     auto* answer = static_cast<char*>(block);
@@ -248,8 +249,8 @@ LRESULT driver_window::readSlot(WPARAM wParam, LPARAM lParam, size_t capacity,
     const bool router = m_kind == driver_kind::router;
     const int count = router ? m_devices.destinationCount(m_device) : m_devices.slotCount(m_device);
     if (index < 1 || index > count) {
-        debugLine(std::string(request) + " of index " + std::to_string(index) + " of device " +
-                  std::to_string(m_device));
+        debugLine("driver_window", std::string(request) + " of index " + std::to_string(index) +
+                                       " of device " + std::to_string(m_device));
         answer[0] = '\0';
         return 0;
     }
@@ -265,13 +266,13 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     const void* block = reinterpret_cast<const void*>(lParam);
     const std::optional<size_t> size = linkBlockSize(block);
     if (!size) {
-        debugLine("command text not carried by the link");
+        debugLine("driver_window", "command text not carried by the link");
         return 0;
     }
     const auto* start = static_cast<const char*>(block);
     const void* end = std::memchr(start, 0, *size);
     if (end == nullptr) {
-        debugLine("command text that does not end inside its block");
+        debugLine("driver_window", "command text that does not end inside its block");
         return 0;
     }
     const std::string text(start, static_cast<const char*>(end));
@@ -279,7 +280,7 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     const bool router = m_kind == driver_kind::router;
     const char* verb = router ? kVerbRouterCrosspoint : kVerbInfoWrite;
     if (!command || command->verb != verb) {
-        debugLine("not an " + std::string(verb) + " text: " + describe(text));
+        debugLine("driver_window", "not an " + std::string(verb) + " text: " + describe(text));
         return 0;
     }
     if (router) {
@@ -288,8 +289,8 @@ LRESULT driver_window::sendText(LPARAM lParam) {
         const std::optional<int> source = wholeNumber(*command, 1);
         const std::optional<int> destination = wholeNumber(*command, 2);
         if (command->args.size() != 3 || device != m_device || !source || !destination) {
-            debugLine("not an RC text for device " + std::to_string(m_device) + ": " +
-                      describe(text));
+            debugLine("driver_window", "not an RC text for device " + std::to_string(m_device) +
+                                           ": " + describe(text));
             return 0;
         }
         return m_devices.route(m_device, *source, *destination) ? 1 : 0;
@@ -298,7 +299,8 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     const std::optional<int> device = wholeNumber(*command, 0);
     const std::optional<int> index = wholeNumber(*command, 2);
     if (command->args.size() != 4 || device != m_device || !index || !wholeNumber(*command, 3)) {
-        debugLine("not an IW text for device " + std::to_string(m_device) + ": " + describe(text));
+        debugLine("driver_window",
+                  "not an IW text for device " + std::to_string(m_device) + ": " + describe(text));
         return 0;
     }
     // The controller's own: applied, never held again.
@@ -345,8 +347,9 @@ void driver_window::revertive(int device, int index, int info, const std::string
             }
         }
     } else {
-        debugLine("slot " + std::to_string(index) + " of device " + std::to_string(device) +
-                  " does not fit the link's word; its clients are not told");
+        debugLine("driver_window", "slot " + std::to_string(index) + " of device " +
+                                       std::to_string(device) +
+                                       " does not fit the link's word; its clients are not told");
     }
     const HWND controller = m_controller;
     if (controller == nullptr) return;
@@ -369,8 +372,9 @@ void driver_window::heldWrite(int device, int index, const std::string& text) {
     held.addNumber(device).addQuoted(text).addNumber(index).addNumber(m_workstation);
     const std::string& command = held.text();
     if (command.size() >= kLinkBlockSize) {
-        debugLine("a write to slot " + std::to_string(index) + " of device " +
-                  std::to_string(device) + " is too long to hand to the controller: dropped");
+        debugLine("driver_window", "a write to slot " + std::to_string(index) + " of device " +
+                                       std::to_string(device) +
+                                       " is too long to hand to the controller: dropped");
         return;
     }
     if (!sendLinkText(controller, XCM_COMMAND, static_cast<WPARAM>(device), command) &&

@@ -29,8 +29,6 @@ constexpr std::uint32_t kSizeTextLength = 64;
 
 enum class listen_kind { router, info };
 
-void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
 // Digits only, blanks around them allowed, and within the int range: a sign, a fraction or an
 // overflow is no number.
 std::optional<int> wholeNumber(std::string_view text) {

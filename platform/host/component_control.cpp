@@ -1,6 +1,7 @@
 #include "platform/host/component_control.h"
 
 #include "platform/host/panel_file.h"
+#include "platform/win32/name_value.h"
 
 component_control::component_control(const control_description& description)
     : control(description, control_kind::component),
@@ -11,10 +12,8 @@ component_control::component_control(const control_description& description)
 std::string component_control::parameter(std::string_view name) const {
     std::string value;
     for (const std::string& text : m_parameters) {
-        const size_t equals = text.find('=');
-        if (equals != std::string::npos && std::string_view(text).substr(0, equals) == name) {
-            value = text.substr(equals + 1);
-        }
+        const std::optional<name_value> parameter = splitNameValue(text);
+        if (parameter && parameter->name == name) value = parameter->value;
     }
     return value;
 }

@@ -5,6 +5,7 @@
 #include "platform/host/keyboard_control.h"
 #include "platform/host/list_control.h"
 #include "platform/host/panel_file.h"
+#include "platform/win32/name_value.h"
 
 namespace {
 
@@ -83,11 +84,10 @@ void control::setShown(bool shown) {
 }
 
 std::optional<std::string> control::put(std::string_view text) {
-    const size_t equals = text.find('=');
-    if (equals == std::string_view::npos) {
-        setProperty("text", text);
+    if (const std::optional<name_value> property = splitNameValue(text)) {
+        setProperty(property->name, property->value);
     } else {
-        setProperty(text.substr(0, equals), text.substr(equals + 1));
+        setProperty("text", text);
     }
     return std::nullopt;
 }

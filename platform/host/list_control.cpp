@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/host/panel_file.h"
+#include "platform/win32/name_value.h"
 
 namespace {
 
@@ -32,10 +33,9 @@ list_control::list_control(const control_description& description)
     : control(description, control_kind::listbox) {}
 
 std::optional<std::string> list_control::put(std::string_view text) {
-    const size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+    const std::optional<name_value> split = splitNameValue(text);
+    const std::string_view name = split ? split->name : text;
+    const std::string_view value = split ? split->value : std::string_view();
 
     if (name == "add") {
         rowsChanged();

@@ -25,8 +25,6 @@ constexpr size_t kSettleLimit = 100000;
 // creating components until the stack runs out.
 constexpr int kMaxNesting = 16;
 
-void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
 bool isNumber(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -11,6 +11,7 @@
 #include "platform/host/panel_file.h"
 #include "platform/host/panel_host.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/name_value.h"
 
 namespace {
 
@@ -26,18 +27,16 @@ const std::set<std::string, std::less<>> kDeviceVerbs = {
     kVerbRouterCrosspoint, kVerbRouterRegister, kVerbRouterPoll,     kVerbRouterUnregister,
     kVerbInfoRegister,     kVerbInfoPoll,       kVerbInfoUnregister, kVerbInfoWrite};
 
-void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
 // CC's last argument: further properties, one name=value a line.
 std::vector<std::pair<std::string, std::string>> createdProperties(const std::string& extra) {
     std::vector<std::pair<std::string, std::string>> properties;
     size_t start = 0;
     while (start < extra.size()) {
         const size_t end = std::min(extra.find('\n', start), extra.size());
-        const std::string line = extra.substr(start, end - start);
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos && equals > 0) {
-            properties.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        const std::optional<name_value> property =
+            splitNameValue(std::string_view(extra).substr(start, end - start));
+        if (property && !property->name.empty()) {
+            properties.emplace_back(property->name, property->value);
         }
         start = end + 1;
     }

@@ -21,8 +21,6 @@ constexpr const char kVerbNetworkString[] = "NS";
 constexpr size_t kShortRangeSize = 6;
 constexpr size_t kWideRangeSize = 16;
 
-void debugLine(const std::string& text) { OutputDebugStringA(("vek_server: " + text).c_str()); }
-
 uint16_t clientKey(WPARAM window) { return static_cast<uint16_t>(window & 0xFFFF); }
 
 // Argument i of a command when it is a number from 1 to the int range.
@@ -107,14 +105,14 @@ void vek_server::client::listener::revertive(int device, int index, int info,
                                              const std::string& text) {
     if (m_owner.m_gone) return;
     scope running(m_server);
+    command_text revertive(this == &m_owner.m_slots ? "IR" : "RR");
+    revertive.addNumber(device).addNumber(index);
     if (this == &m_owner.m_slots) {
-        command_text revertive("IR");
-        revertive.addNumber(device).addNumber(index).addNumber(0).addQuoted(text);
-        m_server.sendText(m_owner, revertive.text());
+        revertive.addNumber(0).addQuoted(text);
     } else {
-        m_server.sendText(m_owner, "RR " + std::to_string(device) + " " + std::to_string(index) +
-                                       " " + std::to_string(info));
+        revertive.addNumber(info);
     }
+    m_server.sendText(m_owner, revertive.text());
 }
 
 void vek_server::client::listener::databaseChanged(int device, int database, int index,
@@ -124,8 +122,9 @@ void vek_server::client::listener::databaseChanged(int device, int database, int
     const bool hasCrosspoints = m_server.m_devices.destinationCount(device) > 0;
     if ((this == &m_owner.m_crosspoints) != hasCrosspoints) return;
     scope running(m_server);
-    m_server.sendText(m_owner, "DC " + std::to_string(device) + " " + std::to_string(index) + " " +
-                                   std::to_string(database));
+    command_text change("DC");
+    change.addNumber(device).addNumber(index).addNumber(database);
+    m_server.sendText(m_owner, change.text());
 }
 
 vek_server::vek_server(facility& devices, vek_limits limits)
@@ -136,13 +135,15 @@ vek_server::vek_server(facility& devices, vek_limits limits)
     windowClass.lpszClassName = kWindowClass;
     // A second server in the process shares the class the first registered.
     if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        debugLine("cannot register the window class: " + std::to_string(GetLastError()));
+        debugLine("vek_server",
+                  "cannot register the window class: " + std::to_string(GetLastError()));
         return;
     }
     m_window = CreateWindowExA(0, kWindowClass, kWindowTitle, 0, 0, 0, 0, 0, nullptr, nullptr,
                                nullptr, this);
     if (m_window == nullptr) {
-        debugLine("cannot create the server window: " + std::to_string(GetLastError()));
+        debugLine("vek_server",
+                  "cannot create the server window: " + std::to_string(GetLastError()));
     }
 }
 
@@ -199,13 +200,15 @@ LRESULT vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             } else if (lParam == kClientStateDetach) {
                 detach(wParam);
             } else {
-                debugLine("client state " + std::to_string(lParam) + " is neither 4 nor 2");
+                debugLine("vek_server",
+                          "client state " + std::to_string(lParam) + " is neither 4 nor 2");
                 return 0;
             }
             return 1;
         case VEKM_ATTACH_IF:
             if (lParam != kClientStateAttach) {
-                debugLine("attach in mode 2 with " + std::to_string(lParam) + ", not 4");
+                debugLine("vek_server",
+                          "attach in mode 2 with " + std::to_string(lParam) + ", not 4");
                 return 0;
             }
             attach(wParam, 2);
@@ -218,7 +221,8 @@ LRESULT vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             // Detaching sends CLIENT_STATE 2 first, so the unregister of a detached client is
             // expected.
-            if (message == VEKM_REGISTER) debugLine("register from a client not attached");
+            if (message == VEKM_REGISTER)
+                debugLine("vek_server", "register from a client not attached");
             return 0;
         case VEKM_GET_MAX_DB_INDEX:
             return m_limits.maxDatabaseIndex;
@@ -243,7 +247,7 @@ LRESULT vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 found->m_ranges.clear();
                 return 1;
             }
-            debugLine("unregister all from a client not attached");
+            debugLine("vek_server", "unregister all from a client not attached");
             return 0;
         case VEKM_POLL_DEVICE:
             pollDevice(static_cast<int>(wParam & 0x7FFFFFFF));
@@ -288,7 +292,7 @@ LRESULT vek_server::copyData(WPARAM wParam, LPARAM lParam) {
             linkReceive(m_window, sender, data);
             return 1;
         default:
-            debugLine("link message " + std::to_string(message) + " is no request");
+            debugLine("vek_server", "link message " + std::to_string(message) + " is no request");
             return 0;
     }
 }
@@ -303,7 +307,8 @@ void vek_server::attach(WPARAM clientWindow, int mode) {
     if (clientKey(clientWindow) == 0 ||
         clientKey(clientWindow) == clientKey(reinterpret_cast<WPARAM>(m_window)) ||
         !IsWindow(window)) {
-        debugLine("attach from " + std::to_string(clientWindow) + ", which is no window");
+        debugLine("vek_server",
+                  "attach from " + std::to_string(clientWindow) + ", which is no window");
         return;
     }
     if (client* found = findClient(clientWindow)) {
@@ -317,7 +322,7 @@ void vek_server::attach(WPARAM clientWindow, int mode) {
 
 void vek_server::detach(WPARAM clientWindow) {
     if (m_clients.count(clientKey(clientWindow)) == 0) {
-        debugLine("detach from a client not attached");
+        debugLine("vek_server", "detach from a client not attached");
         return;
     }
     retire(clientKey(clientWindow));
@@ -338,12 +343,12 @@ const char* vek_server::linkBlock(const char* request, LPARAM block, size_t need
     const void* pointer = reinterpret_cast<const void*>(block);
     const std::optional<size_t> size = linkBlockSize(pointer);
     if (!size) {
-        debugLine(std::string(request) + " not carried by the link");
+        debugLine("vek_server", std::string(request) + " not carried by the link");
         return nullptr;
     }
     if (*size < needed) {
-        debugLine(std::string(request) + " of " + std::to_string(*size) + " bytes, not " +
-                  std::to_string(needed));
+        debugLine("vek_server", std::string(request) + " of " + std::to_string(*size) +
+                                    " bytes, not " + std::to_string(needed));
         return nullptr;
     }
     return static_cast<const char*>(pointer);
@@ -355,7 +360,7 @@ LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) 
     if (record == nullptr) return 0;
     client* owner = findClient(clientWindow);
     if (owner == nullptr) {
-        debugLine(std::string(request) + " from a client not attached");
+        debugLine("vek_server", std::string(request) + " from a client not attached");
         return 0;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
@@ -369,7 +374,7 @@ LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) 
         last = readLittleEndian<int32_t>(bytes + 8);
         const int32_t flag = readLittleEndian<int32_t>(bytes + 12);
         if (flag != 0 && flag != 1) {
-            debugLine("wide range record with flag " + std::to_string(flag));
+            debugLine("vek_server", "wide range record with flag " + std::to_string(flag));
             return 0;
         }
         add = flag == 1;
@@ -381,15 +386,16 @@ LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) 
         last = readLittleEndian<uint16_t>(bytes + 4);
     }
     if (device < 1 || first < 1 || first > last) {
-        debugLine(std::string(request) + " device " + std::to_string(device) + " slots " +
-                  std::to_string(first) + " to " + std::to_string(last));
+        debugLine("vek_server", std::string(request) + " device " + std::to_string(device) +
+                                    " slots " + std::to_string(first) + " to " +
+                                    std::to_string(last));
         return 0;
     }
     const int number = static_cast<int>(device);
     const bool hasCrosspoints = m_devices.destinationCount(number) > 0;
     if (!hasCrosspoints && m_devices.slotCount(number) == 0) {
-        debugLine(std::string(request) + " for device " + std::to_string(device) +
-                  ", which is not there");
+        debugLine("vek_server", std::string(request) + " for device " + std::to_string(device) +
+                                    ", which is not there");
         return 0;
     }
     const client::range range{static_cast<int>(first), static_cast<int>(last)};
@@ -417,7 +423,7 @@ LRESULT vek_server::infoWrite(LPARAM block) {
     const bool workstation = command && command->wholeArg(3).has_value();
     if (!command || command->verb != kVerbInfoWrite || command->args.size() != 4 || !device ||
         !index || !workstation) {
-        debugLine("not an IW text: \"" + std::string(text) + "\"");
+        debugLine("vek_server", "not an IW text: \"" + std::string(text) + "\"");
         return 0;
     }
     // An unknown device or slot: the facility says so.
@@ -434,7 +440,7 @@ LRESULT vek_server::networkString(LPARAM block) {
                 command->wholeArg(5, true);
     const std::optional<int64_t> address = good ? command->wholeArg(4) : std::nullopt;
     if (!address || *address > 0xFFFFFFFF) {
-        debugLine("not an NS text: \"" + std::string(text) + "\"");
+        debugLine("vek_server", "not an NS text: \"" + std::string(text) + "\"");
         return 0;
     }
     command_text forwarded(kVerbNetworkString);
@@ -467,7 +473,8 @@ void vek_server::pollDevice(int device) {
         if (record->m_ranges.count(device) != 0) keys.push_back(key);
     }
     if (keys.empty()) {
-        debugLine("poll of device " + std::to_string(device) + ", which no client registered");
+        debugLine("vek_server",
+                  "poll of device " + std::to_string(device) + ", which no client registered");
         return;
     }
     const bool hasCrosspoints = m_devices.destinationCount(device) > 0;
@@ -489,8 +496,9 @@ void vek_server::pollDevice(int device) {
 void vek_server::sendText(client& to, const std::string& text) {
     if (to.m_gone) return;
     if (!IsWindow(to.m_window)) {
-        debugLine("client " + std::to_string(reinterpret_cast<uintptr_t>(to.m_window)) +
-                  " has gone");
+        debugLine(
+            "vek_server",
+            "client " + std::to_string(reinterpret_cast<uintptr_t>(to.m_window)) + " has gone");
         retire(clientKey(reinterpret_cast<WPARAM>(to.m_window)));
         return;
     }

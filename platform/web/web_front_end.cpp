@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kPanelExtension = ".orvo_ui";
 
-void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
 void writeLines(json_writer& out, const std::vector<std::string>& lines) {
     out.beginArray();
     for (const std::string& line : lines) out.value(line);

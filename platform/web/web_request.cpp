@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/host/panel_root.h"
+#include "platform/win32/name_value.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ std::string formParameter(std::string_view body, std::string_view name) {
     while (!body.empty()) {
         const size_t amp = std::min(body.find('&'), body.size());
         const std::string_view pair = body.substr(0, amp);
-        const size_t equals = pair.find('=');
-        if (pair.substr(0, equals) == name && equals != std::string_view::npos) {
-            std::string spaced(pair.substr(equals + 1));
+        const std::optional<name_value> parameter = splitNameValue(pair);
+        if (parameter && parameter->name == name) {
+            std::string spaced(parameter->value);
             std::replace(spaced.begin(), spaced.end(), '+', ' ');
             std::string value;
             return percentDecode(spaced, value) ? value : std::string();

@@ -51,8 +51,6 @@ constexpr const char* kLoginPolicy =
     "default-src 'self'; img-src 'self' data:; connect-src 'self'; frame-ancestors 'none'; "
     "base-uri 'none'; form-action 'self'";
 
-void debugLine(const std::string& text) { OutputDebugStringA(text.c_str()); }
-
 std::string peerName(const tcp::socket& socket) {
     beast::error_code failure;
     const tcp::endpoint peer = socket.remote_endpoint(failure);

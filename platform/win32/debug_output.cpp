@@ -86,6 +86,15 @@ void OutputDebugStringA(const char* text) {
 
 void writeDebugOutputSink(std::string_view text) { writeToEnvironmentSink(text); }
 
+void debugLine(std::string_view text) { OutputDebugStringA(std::string(text).c_str()); }
+
+void debugLine(std::string_view writer, std::string_view text) {
+    std::string line(writer);
+    line += ": ";
+    line += text;
+    OutputDebugStringA(line.c_str());
+}
+
 bool isDebugOutputOn() {
     {
         std::lock_guard<std::mutex> lock(handlerMutex());

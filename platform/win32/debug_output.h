@@ -17,6 +17,13 @@
 // An installed handler gets the text exactly as given. A null text is ignored. Any thread.
 void OutputDebugStringA(const char* text);
 
+// Writes text through OutputDebugStringA, up to its first zero byte: the one way our own
+// libraries write a diagnostic line.
+void debugLine(std::string_view text);
+
+// The same, as "writer: text", for a library whose lines say which part of it wrote them.
+void debugLine(std::string_view writer, std::string_view text);
+
 // True when a text written now would go somewhere: a handler is installed or ORVO_DEBUG names a
 // sink. Writers of costly texts ask first, so nothing is built while the output is off.
 bool isDebugOutputOn();

@@ -30,8 +30,6 @@ constexpr std::size_t kMaxChannelBacklog = 4 * kMaxBusDataLength;
 
 std::atomic<int> g_sendTimeoutMs{kDesktopBusSendTimeoutMs};
 
-void debugLine(const std::string& text) { OutputDebugStringA(("desktop bus: " + text).c_str()); }
-
 void addToEpoll(int epoll, int fd, uint32_t events) {
     epoll_event event{};
     event.events = events;
@@ -59,8 +57,8 @@ std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& 
     std::string reason;
     const int fd = connectBusSocket(socketPath, reason);
     if (fd < 0) {
-        debugLine("nothing serves " + socketPath + " (" + reason +
-                  "); this process is a desktop of its own");
+        debugLine("desktop bus", "nothing serves " + socketPath + " (" + reason +
+                                     "); this process is a desktop of its own");
         return nullptr;
     }
     std::unique_ptr<desktop_bus_member> member(new desktop_bus_member(fd, std::move(delivery)));
@@ -87,8 +85,8 @@ std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& 
     }
     if (!isWelcome || member->m_inboxFd < 0 || member->m_readyEpoll < 0 ||
         member->m_watchEpoll < 0) {
-        debugLine("the server at " + socketPath +
-                  " gave no welcome; this process is a desktop of its own");
+        debugLine("desktop bus", "the server at " + socketPath +
+                                     " gave no welcome; this process is a desktop of its own");
         return nullptr;
     }
     member->m_id = welcome.member;
@@ -178,13 +176,13 @@ bool desktop_bus_member::readServer(bool hasBytes) {
         const auto got = m_serverDecoder.next(item.frame);
         if (got == bus_frame_decoder::result::needMore) return true;
         if (got == bus_frame_decoder::result::malformed || !isServerFrame(item.frame.type)) {
-            debugLine("the server sent a malformed frame; dropped it");
+            debugLine("desktop bus", "the server sent a malformed frame; dropped it");
             return false;
         }
         if (item.frame.type == bus_frame_type::channel &&
             (item.frame.flags & bus_frame::kHasSocket) != 0) {
             if (m_serverPassed.empty()) {
-                debugLine("the server sent a channel without its socket");
+                debugLine("desktop bus", "the server sent a channel without its socket");
                 return false;
             }
             item.passed = m_serverPassed.front();
@@ -255,7 +253,8 @@ std::map<uint32_t, desktop_bus_member::inbox_item>::iterator desktop_bus_member:
     uint32_t request) {
     const int timeoutMs = g_sendTimeoutMs.load();
     if (!waitUntil([&] { return m_answers.count(request) != 0; }, timeoutMs) && m_isConnected) {
-        debugLine("the server did not answer within " + std::to_string(timeoutMs) + " ms");
+        debugLine("desktop bus",
+                  "the server did not answer within " + std::to_string(timeoutMs) + " ms");
         m_abandoned.insert(request);
     }
     return m_answers.find(request);
@@ -263,7 +262,8 @@ std::map<uint32_t, desktop_bus_member::inbox_item>::iterator desktop_bus_member:
 
 void desktop_bus_member::handleServerFrame(inbox_item& item) {
     if (item.what == inbox_item::kind::serverClosed) {
-        debugLine("the server has gone; the windows of other processes are gone with it");
+        debugLine("desktop bus",
+                  "the server has gone; the windows of other processes are gone with it");
         m_isConnected = false;
         std::vector<uint32_t> members;
         for (const auto& [member, channels] : m_channels) members.push_back(member);
@@ -335,7 +335,7 @@ bool desktop_bus_member::readChannel(const std::shared_ptr<peer_channel>& channe
             break;
         }
         if (next == bus_frame_decoder::result::malformed || !isPeerFrame(frame.type)) {
-            debugLine("a peer sent a malformed frame; dropped it");
+            debugLine("desktop bus", "a peer sent a malformed frame; dropped it");
             markGone(channel->member);
             return true;
         }
@@ -355,10 +355,11 @@ void desktop_bus_member::countUnfinished(peer_channel& channel) {
             if (biggest == nullptr || other->heldBytes > biggest->heldBytes) biggest = other.get();
         }
         if (biggest == nullptr) return;
-        debugLine("dropped member " + std::to_string(biggest->member) +
-                  ": its unfinished frames hold " + std::to_string(biggest->heldBytes) +
-                  " bytes, and all peers' together more than " +
-                  std::to_string(kMaxBusUnfinishedBytes));
+        debugLine("desktop bus", "dropped member " + std::to_string(biggest->member) +
+                                     ": its unfinished frames hold " +
+                                     std::to_string(biggest->heldBytes) +
+                                     " bytes, and all peers' together more than " +
+                                     std::to_string(kMaxBusUnfinishedBytes));
         markGone(biggest->member);
     }
 }
@@ -405,9 +406,10 @@ void desktop_bus_member::handlePeerFrame(const std::shared_ptr<peer_channel>& ch
 bool desktop_bus_member::write(peer_channel& channel, std::string_view bytes, bool isPost) {
     if (!channel.isOpen) return false;
     if (channel.unsent.size() + bytes.size() > kMaxChannelBacklog) {
-        debugLine("dropped member " + std::to_string(channel.member) +
-                  ": it reads nothing of the " + std::to_string(channel.unsent.size()) +
-                  " bytes waiting for it");
+        debugLine("desktop bus", "dropped member " + std::to_string(channel.member) +
+                                     ": it reads nothing of the " +
+                                     std::to_string(channel.unsent.size()) +
+                                     " bytes waiting for it");
         markGone(channel.member);
         return false;
     }
@@ -671,8 +673,9 @@ LRESULT desktop_bus_member::send(const remote_window& window, UINT message, WPAR
         [&] { return m_replies.count(request) != 0 || m_goneMembers.count(window.member) != 0; },
         timeoutMs);
     if (!isAnswered && m_isConnected) {
-        debugLine("member " + std::to_string(window.member) + " did not answer within " +
-                  std::to_string(timeoutMs) + " ms; sends to it answer 0 until it writes again");
+        debugLine("desktop bus", "member " + std::to_string(window.member) +
+                                     " did not answer within " + std::to_string(timeoutMs) +
+                                     " ms; sends to it answer 0 until it writes again");
         m_hungMembers.insert(window.member);
         m_abandoned.insert(request);
         SetLastError(ERROR_TIMEOUT);

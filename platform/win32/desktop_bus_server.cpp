@@ -55,8 +55,6 @@ struct desktop_window {
     std::string title;
 };
 
-void debugLine(const std::string& text) { OutputDebugStringA(("desktop bus: " + text).c_str()); }
-
 bool isTopLevelMatch(const desktop_window& window, const bus_frame& query) {
     if ((window.flags & bus_frame::kTopLevel) == 0) return false;
     if (strcasecmp(window.className.c_str(), query.text.c_str()) != 0) return false;
@@ -131,7 +129,7 @@ bool desktop_bus_server::isRunning() const { return m_serving != nullptr; }
 bool desktop_bus_server::start(const std::string& socketPath) {
     std::string error;
     if (start(socketPath, error)) return true;
-    debugLine(error);
+    debugLine("desktop bus", error);
     return false;
 }
 
@@ -213,7 +211,7 @@ void desktop_bus_server::serving::run() {
         }
         if (::poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) continue;
-            debugLine(std::string("poll: ") + std::strerror(errno));
+            debugLine("desktop bus", std::string("poll: ") + std::strerror(errno));
             return;
         }
         if (watched[0].revents != 0) return;
@@ -241,8 +239,9 @@ void desktop_bus_server::serving::queue(member_connection& member, std::string b
     member.unsent.push_back(outgoing_bytes{std::move(bytes), passed});
     flush(member);
     if (member.unsentBytes > kMaxMemberBacklog) {
-        debugLine("dropped member " + std::to_string(member.id) + ": it reads nothing of the " +
-                  std::to_string(member.unsentBytes) + " bytes it is sent");
+        debugLine("desktop bus", "dropped member " + std::to_string(member.id) +
+                                     ": it reads nothing of the " +
+                                     std::to_string(member.unsentBytes) + " bytes it is sent");
         member.mustGo = true;
     }
 }
@@ -283,10 +282,11 @@ void desktop_bus_server::serving::countUnfinished(member_connection& member) {
             }
         }
         if (biggest == nullptr) return;
-        debugLine("dropped member " + std::to_string(biggest->id) +
-                  ": its unfinished frames hold " + std::to_string(biggest->heldBytes) +
-                  " bytes, and all members' together more than " +
-                  std::to_string(kMaxBusUnfinishedBytes));
+        debugLine("desktop bus", "dropped member " + std::to_string(biggest->id) +
+                                     ": its unfinished frames hold " +
+                                     std::to_string(biggest->heldBytes) +
+                                     " bytes, and all members' together more than " +
+                                     std::to_string(kMaxBusUnfinishedBytes));
         biggest->mustGo = true;
         unfinishedBytes -= biggest->heldBytes;
         biggest->heldBytes = 0;
@@ -311,7 +311,7 @@ void desktop_bus_server::serving::accept() {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
     if (!isPeerOurUser(fd)) {
-        debugLine("refused a peer of another user");
+        debugLine("desktop bus", "refused a peer of another user");
         ::close(fd);
         return;
     }
@@ -335,12 +335,14 @@ bool desktop_bus_server::serving::readFrom(member_connection& member) {
                 countUnfinished(member);
                 return true;
             case bus_frame_decoder::result::malformed:
-                debugLine("dropped member " + std::to_string(member.id) + ": malformed frame");
+                debugLine("desktop bus",
+                          "dropped member " + std::to_string(member.id) + ": malformed frame");
                 return false;
             case bus_frame_decoder::result::frame:
                 if (!handle(member, frame)) {
-                    debugLine("dropped member " + std::to_string(member.id) +
-                              ": unexpected frame " + std::to_string(static_cast<int>(frame.type)));
+                    debugLine("desktop bus", "dropped member " + std::to_string(member.id) +
+                                                 ": unexpected frame " +
+                                                 std::to_string(static_cast<int>(frame.type)));
                     return false;
                 }
                 break;

@@ -17,20 +17,7 @@ constexpr int kProgressMs = 200;
 trial_slotQuery::trial_slotQuery(orvo_host* host, const char* data)
     : trial_slotTest(host, data, "trial_slotQuery.orvo_ui") {}
 
-void trial_slotQuery::buttonCallback(buttonNotify* notify) {
-    if (notify->panel() == kPanel && notify->id() == "go") {
-        stop();
-        reset();
-        start();
-    }
-}
-
-void trial_slotQuery::revertiveCallback(revertiveNotify* notify) {
-    if (!m_running) {
-        logLine("revertive received when test not running");
-        showFailure();
-        return;
-    }
+void trial_slotQuery::runRevertive(revertiveNotify* notify) {
     if (notify->device() != m_device) return;
     const int index = notify->index();
     if (index >= m_startSlot && index <= m_endSlot && m_seen.insert(index).second) {
@@ -81,17 +68,13 @@ orvo_string trial_slotQuery::parentCallback(parentNotify* notify) {
     } else if (command == "shouldFail") {
         m_shouldFail = value.toInt() != 0;
         show("shouldfail", "text", m_shouldFail ? "Yes" : "No");
-    } else if (command == "instance") {
-        reset();
-        takeInstance(value);
     } else if (command == "go") {
+        // Afresh, as the panel's go button starts it.
         stop();
         reset();
         start();
-    } else if (command == "stop") {
-        stop();
-    } else if (command == "reset") {
-        reset();
+    } else {
+        runCommand(command, value);
     }
     return "";
 }
@@ -122,15 +105,7 @@ void trial_slotQuery::timerCallback(int id) {
 }
 
 void trial_slotQuery::start() {
-    if (m_running) {
-        logLine("Already running");
-        return;
-    }
-    if (m_device == 0) {
-        logLine("No instance set");
-        showFailure();
-        return;
-    }
+    if (refusedWhileRunning() || refusedWithoutDevice()) return;
     m_running = true;
     textPut("text", "Running...", kPanel, "result");
     m_good = 0;

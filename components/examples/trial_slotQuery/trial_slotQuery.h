@@ -13,20 +13,19 @@ public:
     trial_slotQuery(orvo_host* host, const char* data);
 
 protected:
-    // The panel's own go button starts the test afresh.
-    void buttonCallback(buttonNotify* notify) override;
-    // Marks each slot of the range that answers; one outside a run fails the test.
-    void revertiveCallback(revertiveNotify* notify) override;
+    // Marks each slot of the range that answers.
+    void runRevertive(revertiveNotify* notify) override;
     // The settings (startSlot, endSlot, maxIndex, shouldFail), instance, go, stop, reset and
     // return (all, description).
     orvo_string parentCallback(parentNotify* notify) override;
     // Timer 1 ends the run and shows its result; timer 2 shows the progress.
     void timerCallback(int id) override;
 
+    void start() override;
+    void stop() override;
+    void reset() override;
+
 private:
-    void start();
-    void stop();
-    void reset();
     int expectedCount() const { return m_endSlot - m_startSlot + 1; }
 
     int m_elapsedMs = 0;

@@ -16,14 +16,7 @@ trial_slotStore::trial_slotStore(orvo_host* host, const char* data)
       // The object's address: no two live components share it, so each knows its own echo.
       m_token(std::to_string(reinterpret_cast<uintptr_t>(this))) {}
 
-void trial_slotStore::buttonCallback(buttonNotify*) {}
-
-void trial_slotStore::revertiveCallback(revertiveNotify* notify) {
-    if (!m_running) {
-        logLine("revertive received when test not running");
-        showFailure();
-        return;
-    }
+void trial_slotStore::runRevertive(revertiveNotify* notify) {
     if (notify->device() != m_device || notify->index() != kSlot) {
         ++m_unexpected;
         return;
@@ -42,6 +35,8 @@ void trial_slotStore::revertiveCallback(revertiveNotify* notify) {
                 .arg(notify->sInfo()));
 }
 
+void trial_slotStore::buttonCallback(buttonNotify*) {}
+
 orvo_string trial_slotStore::parentCallback(parentNotify* notify) {
     const orvo_string command = notify->command();
     const orvo_string value = notify->value();
@@ -49,16 +44,7 @@ orvo_string trial_slotStore::parentCallback(parentNotify* notify) {
         if (value == "description") return "description=trial_slotStore test";
         return "";
     }
-    if (command == "instance") {
-        reset();
-        takeInstance(value);
-    } else if (command == "go") {
-        start();
-    } else if (command == "stop") {
-        stop();
-    } else if (command == "reset") {
-        reset();
-    }
+    runCommand(command, value);
     return "";
 }
 
@@ -77,11 +63,7 @@ void trial_slotStore::timerCallback(int id) {
 }
 
 void trial_slotStore::start() {
-    if (m_device == 0) {
-        logLine("No instance set");
-        showFailure();
-        return;
-    }
+    if (refusedWithoutDevice()) return;
     m_running = true;
     m_good = 0;
     m_unexpected = 0;

@@ -11,19 +11,20 @@ public:
     trial_slotStore(orvo_host* host, const char* data);
 
 protected:
+    // Its panel has no go button: only the runner starts it.
     void buttonCallback(buttonNotify* notify) override;
-    // Counts the notifications of a run; one outside a run fails the test.
-    void revertiveCallback(revertiveNotify* notify) override;
+    // Counts the notifications of a run.
+    void runRevertive(revertiveNotify* notify) override;
     // instance, go, stop, reset and return (all, description).
     orvo_string parentCallback(parentNotify* notify) override;
     // Timer 1 ends the run and shows its result.
     void timerCallback(int id) override;
 
-private:
-    void start();
-    void stop();
-    void reset();
+    void start() override;
+    void stop() override;
+    void reset() override;
 
+private:
     orvo_string m_token;
     int m_good = 0;
     int m_unexpected = 0;

@@ -25,20 +25,7 @@ char randomCharacter() {
 trial_slotStoreMany::trial_slotStoreMany(orvo_host* host, const char* data)
     : trial_slotTest(host, data, "trial_slotStoreMany.orvo_ui") {}
 
-void trial_slotStoreMany::buttonCallback(buttonNotify* notify) {
-    if (notify->panel() == kPanel && notify->id() == "go") {
-        stop();
-        reset();
-        start();
-    }
-}
-
-void trial_slotStoreMany::revertiveCallback(revertiveNotify* notify) {
-    if (!m_running) {
-        logLine("revertive received when test not running");
-        showFailure();
-        return;
-    }
+void trial_slotStoreMany::runRevertive(revertiveNotify* notify) {
     if (notify->device() != m_device) return;
     const auto expected = m_expected.find(notify->index());
     if (expected == m_expected.end()) {
@@ -100,15 +87,8 @@ orvo_string trial_slotStoreMany::parentCallback(parentNotify* notify) {
     } else if (command == "shouldFail") {
         m_shouldFail = value.toInt() != 0;
         show("shouldfail", m_shouldFail ? "Yes" : "No");
-    } else if (command == "instance") {
-        reset();
-        takeInstance(value);
-    } else if (command == "go") {
-        start();
-    } else if (command == "stop") {
-        stop();
-    } else if (command == "reset") {
-        reset();
+    } else {
+        runCommand(command, value);
     }
     return "";
 }
@@ -136,15 +116,7 @@ void trial_slotStoreMany::timerCallback(int id) {
 }
 
 void trial_slotStoreMany::start() {
-    if (m_running) {
-        logLine("Already running");
-        return;
-    }
-    if (m_device == 0) {
-        logLine("No instance set");
-        showFailure();
-        return;
-    }
+    if (refusedWhileRunning() || refusedWithoutDevice()) return;
     m_running = true;
     textPut("text", "Running...", kPanel, "result");
     m_good = 0;

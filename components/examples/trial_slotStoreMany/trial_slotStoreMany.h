@@ -13,21 +13,19 @@ public:
     trial_slotStoreMany(orvo_host* host, const char* data);
 
 protected:
-    // The panel's own go button starts the test afresh.
-    void buttonCallback(buttonNotify* notify) override;
-    // Checks each notification of a run against the text written; one outside a run fails.
-    void revertiveCallback(revertiveNotify* notify) override;
+    // Checks each notification of a run against the text written.
+    void runRevertive(revertiveNotify* notify) override;
     // The settings (maxIndex, messageSize, startSlot, endSlot, shouldFail), instance, go, stop,
     // reset and return (all, description).
     orvo_string parentCallback(parentNotify* notify) override;
     // Timer 1 ends the run and shows its result.
     void timerCallback(int id) override;
 
-private:
-    void start();
-    void stop();
-    void reset();
+    void start() override;
+    void stop() override;
+    void reset() override;
 
+private:
     std::map<int, orvo_string> m_written;
     std::map<int, orvo_string> m_expected;
     int m_elapsedMs = 0;

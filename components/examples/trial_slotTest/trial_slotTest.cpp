@@ -48,6 +48,49 @@ void trial_slotTest::clearResult(const orvo_string& text) {
     textPut("colour.text", "", kPanel, kResult);
 }
 
+void trial_slotTest::buttonCallback(buttonNotify* notify) {
+    if (notify->panel() == kPanel && notify->id() == "go") {
+        stop();
+        reset();
+        start();
+    }
+}
+
+void trial_slotTest::revertiveCallback(revertiveNotify* notify) {
+    if (!m_running) {
+        logLine("revertive received when test not running");
+        showFailure();
+        return;
+    }
+    runRevertive(notify);
+}
+
+void trial_slotTest::runCommand(const orvo_string& command, const orvo_string& value) {
+    if (command == "instance") {
+        reset();
+        takeInstance(value);
+    } else if (command == "go") {
+        start();
+    } else if (command == "stop") {
+        stop();
+    } else if (command == "reset") {
+        reset();
+    }
+}
+
+bool trial_slotTest::refusedWhileRunning() {
+    if (!m_running) return false;
+    logLine("Already running");
+    return true;
+}
+
+bool trial_slotTest::refusedWithoutDevice() {
+    if (m_device != 0) return false;
+    logLine("No instance set");
+    showFailure();
+    return true;
+}
+
 void trial_slotTest::takeInstance(const orvo_string& instance) {
     m_instance = instance;
     if (!resolveInstance(instance, &m_device, nullptr)) m_device = 0;

@@ -34,6 +34,25 @@ protected:
     // Stores the instance and resolves its device; 0 when the host does not know it.
     void takeInstance(const orvo_string& instance);
 
+    // The panel's own go button (panel 1, "go") stops, resets and starts the test afresh.
+    void buttonCallback(buttonNotify* notify) override;
+    // A notification outside a run fails the test with the log line "revertive received when
+    // test not running"; one during a run goes to runRevertive.
+    void revertiveCallback(revertiveNotify* notify) final;
+    // The runner's commands every test takes alike: instance (resets, then takes the instance),
+    // go (starts), stop and reset; any other command is ignored.
+    void runCommand(const orvo_string& command, const orvo_string& value);
+    // True, with the log line "Already running", while a run is going on.
+    bool refusedWhileRunning();
+    // True, with the log line "No instance set" and the failure shown, while no device is known.
+    bool refusedWithoutDevice();
+
+    // Each test's own run.
+    virtual void runRevertive(revertiveNotify* notify) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void reset() = 0;
+
     orvo_string m_instance;
     int m_device = 0;
     bool m_running = false;
