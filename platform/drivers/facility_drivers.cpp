@@ -44,9 +44,8 @@ facility_drivers::facility_drivers(facility& devices, int workstation, driver_li
     std::set<int> started;
     for (const instance_entry& entry : devices.instances()) {
         if (entry.device <= 0 || !started.insert(entry.device).second) continue;
-        const driver_kind kind = devices.destinationCount(entry.device) > 0
-                                     ? driver_kind::router
-                                     : driver_kind::infodriver;
+        const driver_kind kind =
+            devices.isRouter(entry.device) ? driver_kind::router : driver_kind::infodriver;
         m_drivers.push_back(
             std::make_unique<driver_window>(devices, kind, entry.device, workstation, limits));
     }

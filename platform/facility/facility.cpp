@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "platform/facility/facility_state.h"
+#include "platform/facility/simulated_devices.h"
 #include "platform/namedb/database.h"
 #include "platform/strings/device_ini.h"
 #include "platform/strings/orvo_string.h"
@@ -58,12 +59,13 @@ struct registration {
     }
 };
 
-struct device_state {
+// One device: its sizes, names and listeners here, its crosspoints and slots in its state.
+struct device_record {
     std::array<int, facility::kDatabaseCount> sizes{};
     std::map<int, database> databases;  // only those with a size
-    std::vector<int> routes;            // index = destination; entry 0 unused
     int slotCount = facility::kMaxSize;
-    std::map<int, std::string> slots;
+    device_kind kind = device_kind::infodriver;
+    std::unique_ptr<device_state> state;
     std::vector<registration> routerListeners;
     std::vector<registration> infoListeners;
     facility_controller* controller = nullptr;
@@ -127,9 +129,27 @@ int sizeFromText(std::string_view text, const std::string& where) {
     return *size;
 }
 
+// The kind of a device that has no destinations, from the type of its first instance.
+device_kind kindOfType(std::string_view type) {
+    if (type == "driver_status" || type == "workstation_status") return device_kind::status;
+    if (type == "network_link") return device_kind::link;
+    return device_kind::infodriver;
+}
+
+// Gives the device its kind and the simulated state of that kind.
+void startDevice(device_record& device, std::string_view type) {
+    if (device.destinationCount() > 0) {
+        device.kind = device_kind::router;
+        device.state = std::make_unique<simulated_router>(device.destinationCount());
+    } else {
+        device.kind = kindOfType(type);
+        device.state = std::make_unique<simulated_infodriver>();
+    }
+}
+
 // Reads the device's ini and the name databases it gives sizes for. An ini that is missing or
 // cannot be read gives a device without databases and one debug line.
-void loadDevice(device_state& device, int number, const std::string& folder) {
+void loadDevice(device_record& device, int number, const std::string& folder) {
     const std::string ini = deviceIniPath(orvo_string(folder), number).str();
     std::string contents;
     const whole_file_read outcome = readWholeFile(mapWindowsPath(ini), contents);
@@ -150,7 +170,6 @@ void loadDevice(device_state& device, int number, const std::string& folder) {
         device.databases.try_emplace(n, static_cast<unsigned>(number), static_cast<unsigned>(n),
                                      orvo_string(folder));
     }
-    device.routes.assign(static_cast<std::size_t>(device.destinationCount()) + 1, 0);
     if (largest > 0) device.slotCount = largest;
 }
 
@@ -159,7 +178,7 @@ void loadDevice(device_state& device, int number, const std::string& folder) {
 struct facility::state {
     std::string folder;
     std::vector<instance_entry> instances;
-    std::map<int, device_state> devices;
+    std::map<int, device_record> devices;
     std::deque<change> pending;
     bool delivering = false;
     std::uint64_t revision = 0;
@@ -167,20 +186,20 @@ struct facility::state {
     void loadInstances();
     std::optional<instance_entry> instanceFrom(const pugi::xml_node& element);
 
-    const device_state* find(int device) const {
+    const device_record* find(int device) const {
         const auto found = devices.find(device);
         return found == devices.end() ? nullptr : &found->second;
     }
-    device_state* find(int device) {
+    device_record* find(int device) {
         const auto found = devices.find(device);
         return found == devices.end() ? nullptr : &found->second;
     }
     // The device, or null with one debug line for method.
-    device_state* knownDevice(const char* method, int device);
+    device_record* knownDevice(const char* method, int device);
     // The database of a known device, or null with one debug line for method.
     const ::database* knownDatabase(const char* method, int device, int number) const;
     // The device when index is one of its slots, else null with one debug line for method.
-    device_state* knownSlot(const char* method, int device, int index);
+    device_record* knownSlot(const char* method, int device, int index);
     // Whether index is an entry of the database, with one debug line for method when it is not.
     bool hasIndex(const char* method, int device, int number, int index) const;
 
@@ -188,9 +207,12 @@ struct facility::state {
                 int first, int last, bool add);
     void poll(const char* method, listen_kind kind, facility_listener* listener, int device,
               int first, int last);
+    // Every crosspoint and slot change: the device's state takes it, the revision counts it and
+    // the listeners hear of it.
+    void apply(device_record& device, change made);
     void deliver(change made);
     void send(const change& made);
-    static bool hears(device_state& device, const change& made, facility_listener* listener);
+    static bool hears(device_record& device, const change& made, facility_listener* listener);
 };
 
 void facility::state::loadInstances() {
@@ -214,7 +236,9 @@ void facility::state::loadInstances() {
         std::optional<instance_entry> entry = instanceFrom(element);
         if (!entry) continue;
         if (entry->device > 0 && !devices.contains(entry->device)) {
-            loadDevice(devices[entry->device], entry->device, folder);
+            device_record& device = devices[entry->device];
+            loadDevice(device, entry->device, folder);
+            startDevice(device, entry->type);
         }
         instances.push_back(std::move(*entry));
     }
@@ -252,16 +276,16 @@ std::optional<instance_entry> facility::state::instanceFrom(const pugi::xml_node
     return entry;
 }
 
-device_state* facility::state::knownDevice(const char* method, int device) {
-    device_state* found = find(device);
+device_record* facility::state::knownDevice(const char* method, int device) {
+    device_record* found = find(device);
     if (found == nullptr) {
         debugLine(std::string("facility::") + method + " no device " + std::to_string(device));
     }
     return found;
 }
 
-device_state* facility::state::knownSlot(const char* method, int device, int index) {
-    device_state* found = knownDevice(method, device);
+device_record* facility::state::knownSlot(const char* method, int device, int index) {
+    device_record* found = knownDevice(method, device);
     if (found != nullptr && (index < 1 || index > found->slotCount)) {
         debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
                   " has slots " + rangeText(1, found->slotCount) + ", not " +
@@ -272,7 +296,7 @@ device_state* facility::state::knownSlot(const char* method, int device, int ind
 }
 
 const ::database* facility::state::knownDatabase(const char* method, int device, int number) const {
-    const device_state* found = find(device);
+    const device_record* found = find(device);
     if (found == nullptr) {
         debugLine(std::string("facility::") + method + " no device " + std::to_string(device));
         return nullptr;
@@ -298,7 +322,7 @@ bool facility::state::hasIndex(const char* method, int device, int number, int i
 void facility::state::listen(const char* method, listen_kind kind, facility_listener* listener,
                              int device, int first, int last, bool add) {
     assert(listener != nullptr);
-    device_state* found = knownDevice(method, device);
+    device_record* found = knownDevice(method, device);
     if (found == nullptr) return;
     std::vector<registration>& registrations = found->listeners(kind);
     registration* entry = findRegistration(registrations, listener);
@@ -318,7 +342,7 @@ void facility::state::listen(const char* method, listen_kind kind, facility_list
 void facility::state::poll(const char* method, listen_kind kind, facility_listener* listener,
                            int device, int first, int last) {
     assert(listener != nullptr);
-    const device_state* found = knownDevice(method, device);
+    const device_record* found = knownDevice(method, device);
     if (found == nullptr) return;
     const int count = found->indexCount(kind);
     const int from = std::max(first, 1);
@@ -329,14 +353,23 @@ void facility::state::poll(const char* method, listen_kind kind, facility_listen
     }
     for (int index = from; index <= to; ++index) {
         if (kind == listen_kind::router) {
-            const int source = found->routes[static_cast<std::size_t>(index)];
+            const int source = found->state->routedSource(index);
             listener->revertive(device, index, source, found->crosspointText(source));
         } else {
-            const auto text = found->slots.find(index);
-            listener->revertive(device, index, 0,
-                                text == found->slots.end() ? std::string() : text->second);
+            const std::string* text = found->state->slot(index);
+            listener->revertive(device, index, 0, text == nullptr ? std::string() : *text);
         }
     }
+}
+
+void facility::state::apply(device_record& device, change made) {
+    if (made.kind == change::what::crosspoint) {
+        device.state->route(made.index, made.info);
+    } else {
+        device.state->changeSlot(made.index, made.text);
+    }
+    ++revision;
+    deliver(std::move(made));
 }
 
 void facility::state::deliver(change made) {
@@ -358,7 +391,8 @@ void facility::state::deliver(change made) {
     }
 }
 
-bool facility::state::hears(device_state& device, const change& made, facility_listener* listener) {
+bool facility::state::hears(device_record& device, const change& made,
+                            facility_listener* listener) {
     switch (made.kind) {
         case change::what::crosspoint: {
             const registration* entry = findRegistration(device.routerListeners, listener);
@@ -376,7 +410,7 @@ bool facility::state::hears(device_state& device, const change& made, facility_l
 }
 
 void facility::state::send(const change& made) {
-    device_state& device = devices.at(made.device);
+    device_record& device = devices.at(made.device);
     std::vector<facility_listener*> recipients;
     for (const auto* registrations : {&device.routerListeners, &device.infoListeners}) {
         for (const registration& entry : *registrations) {
@@ -405,7 +439,7 @@ facility::facility(std::string configFolder) : m_state(std::make_unique<state>()
     // A real router always has every destination on some source: a router starts from the
     // routing its crosspoints file states, which a saved state read later replaces.
     for (const auto& [number, device] : m_state->devices) {
-        if (device.destinationCount() == 0) continue;
+        if (device.kind != device_kind::router) continue;
         char name[32];
         std::snprintf(name, sizeof name, "\\crosspoints_%03d.txt", number);
         const std::string path = m_state->folder + name;
@@ -468,23 +502,38 @@ bool facility::rename(int device, int database, int index, std::string_view name
 }
 
 int facility::databaseSize(int device, int database) const {
-    const device_state* found = m_state->find(device);
+    const device_record* found = m_state->find(device);
     if (found == nullptr || database < 0 || database >= kDatabaseCount) return 0;
     return found->sizes[static_cast<std::size_t>(database)];
 }
 
+std::optional<device_kind> facility::kind(int device) const {
+    const device_record* found = m_state->find(device);
+    if (found == nullptr) return std::nullopt;
+    return found->kind;
+}
+
+bool facility::isRouter(int device) const { return kind(device) == device_kind::router; }
+
+std::optional<index_range> facility::crosspointsOfSlotRange(int device, int first, int last) const {
+    if (!isRouter(device)) return std::nullopt;
+    const int destinations = destinationCount(device);
+    if (first < 1 || first > destinations) return std::nullopt;
+    return index_range{first, std::min(last, destinations)};
+}
+
 int facility::destinationCount(int device) const {
-    const device_state* found = m_state->find(device);
+    const device_record* found = m_state->find(device);
     return found == nullptr ? 0 : found->destinationCount();
 }
 
 int facility::slotCount(int device) const {
-    const device_state* found = m_state->find(device);
+    const device_record* found = m_state->find(device);
     return found == nullptr ? 0 : found->slotCount;
 }
 
 bool facility::route(int device, int source, int destination) {
-    device_state* found = m_state->knownDevice("route", device);
+    device_record* found = m_state->knownDevice("route", device);
     if (found == nullptr) return false;
     if (destination < 1 || destination > found->destinationCount() || source < 0 ||
         source > found->sourceCount()) {
@@ -494,21 +543,19 @@ bool facility::route(int device, int source, int destination) {
                   " to " + std::to_string(destination));
         return false;
     }
-    found->routes[static_cast<std::size_t>(destination)] = source;
-    ++m_state->revision;
-    m_state->deliver(
-        {change::what::crosspoint, device, destination, source, found->crosspointText(source)});
+    m_state->apply(*found, {change::what::crosspoint, device, destination, source,
+                            found->crosspointText(source)});
     return true;
 }
 
 int facility::routedSource(int device, int destination) const {
-    const device_state* found = m_state->find(device);
+    const device_record* found = m_state->find(device);
     if (found == nullptr || destination < 1 || destination > found->destinationCount()) return 0;
-    return found->routes[static_cast<std::size_t>(destination)];
+    return found->state->routedSource(destination);
 }
 
 bool facility::writeSlot(int device, int index, std::string_view text) {
-    device_state* found = m_state->knownSlot("writeSlot", device, index);
+    device_record* found = m_state->knownSlot("writeSlot", device, index);
     if (found == nullptr) return false;
     if (found->controller != nullptr) {
         found->controller->heldWrite(device, index, std::string(text));
@@ -518,31 +565,28 @@ bool facility::writeSlot(int device, int index, std::string_view text) {
 }
 
 bool facility::changeSlot(int device, int index, std::string_view text) {
-    device_state* found = m_state->knownSlot("changeSlot", device, index);
+    device_record* found = m_state->knownSlot("changeSlot", device, index);
     if (found == nullptr) return false;
-    found->slots.insert_or_assign(index, std::string(text));
-    ++m_state->revision;
-    m_state->deliver({change::what::slot, device, index, 0, std::string(text)});
+    m_state->apply(*found, {change::what::slot, device, index, 0, std::string(text)});
     return true;
 }
 
 bool facility::setController(int device, facility_controller* controller) {
-    device_state* found = m_state->knownDevice("setController", device);
+    device_record* found = m_state->knownDevice("setController", device);
     if (found == nullptr) return false;
     found->controller = controller;
     return true;
 }
 
 facility_controller* facility::controller(int device) const {
-    const device_state* found = m_state->find(device);
+    const device_record* found = m_state->find(device);
     return found == nullptr ? nullptr : found->controller;
 }
 
 std::string facility::slot(int device, int index) const {
-    const device_state* found = m_state->find(device);
-    if (found == nullptr) return {};
-    const auto text = found->slots.find(index);
-    return text == found->slots.end() ? std::string() : text->second;
+    const device_record* found = m_state->find(device);
+    const std::string* text = found == nullptr ? nullptr : found->state->slot(index);
+    return text == nullptr ? std::string() : *text;
 }
 
 std::uint64_t facility::stateRevision() const { return m_state->revision; }
@@ -551,13 +595,11 @@ void facility::visitState(
     const std::function<void(int device, int destination, int source)>& onRoute,
     const std::function<void(int device, int index, const std::string& text)>& onSlot) const {
     for (const auto& [number, device] : m_state->devices) {
-        for (std::size_t destination = 1; destination < device.routes.size(); ++destination) {
-            const int source = device.routes[destination];
-            if (source != 0) onRoute(number, static_cast<int>(destination), source);
-        }
-        for (const auto& [index, text] : device.slots) {
-            if (!text.empty()) onSlot(number, index, text);
-        }
+        device.state->visit(
+            [&](int destination, int source) { onRoute(number, destination, source); },
+            [&](int index, const std::string& text) {
+                if (!text.empty()) onSlot(number, index, text);
+            });
     }
 }
 
@@ -572,13 +614,29 @@ void facility::registerInfo(facility_listener* listener, int device, int first, 
 }
 
 void facility::unregisterRouter(facility_listener* listener, int device) {
-    device_state* found = m_state->knownDevice("unregisterRouter", device);
+    device_record* found = m_state->knownDevice("unregisterRouter", device);
     if (found != nullptr) forget(found->routerListeners, listener);
 }
 
 void facility::unregisterInfo(facility_listener* listener, int device) {
-    device_state* found = m_state->knownDevice("unregisterInfo", device);
+    device_record* found = m_state->knownDevice("unregisterInfo", device);
     if (found != nullptr) forget(found->infoListeners, listener);
+}
+
+void facility::registerSlots(facility_listener* slots, facility_listener* crosspoints, int device,
+                             int first, int last, bool add) {
+    registerInfo(slots, device, first, last, add);
+    // A router reports its routes as its slots too, so whoever registers a router with IR
+    // (push-to-indicate does) hears the crosspoints of the range it has.
+    if (const std::optional<index_range> range = crosspointsOfSlotRange(device, first, last)) {
+        registerRouter(crosspoints, device, range->first, range->last, add);
+    }
+}
+
+void facility::unregisterSlots(facility_listener* slots, facility_listener* crosspoints,
+                               int device) {
+    unregisterInfo(slots, device);
+    if (isRouter(device)) unregisterRouter(crosspoints, device);
 }
 
 void facility::pollRouter(facility_listener* listener, int device, int first, int last) {

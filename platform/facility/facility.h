@@ -6,8 +6,9 @@
 //
 // Instances come from instances.xml (name, device number, offset, type, further attributes);
 // each device named there has its dev_NNN.ini (database sizes, name database files, read by
-// platform/namedb). Every device, whatever its type, keeps a crosspoint per destination, text
-// slots and its name databases: RR/RP/RC act on crosspoints, IR/IP/IW on slots.
+// platform/namedb). Every device has text slots and its name databases; a router (device_kind)
+// keeps a crosspoint per destination too: RR/RP/RC act on crosspoints, IR/IP/IW on slots. Each
+// device's crosspoints and slots live behind device_state.h, which every change goes through.
 // Bad files give an empty device and one debug line; out-of-range numbers are ignored with one
 // debug line beginning "facility::<method> ". Single-threaded: the host's thread calls
 // everything, listeners included. Crosspoints and slots outlive a restart of the host through
@@ -30,6 +31,19 @@ struct instance_entry {
     std::string type;  // "router", "infodriver", ... as the file says
     // Every attribute of the element, these included.
     std::map<std::string, std::string> attributes;
+};
+
+// What a device is, from its dev_NNN.ini and the type of its first instance. A device with
+// destinations (DatabaseSize_1 above 0) is a router whatever its type says: it keeps a crosspoint
+// per destination, and IR on it registers its crosspoints too. Every other device is an
+// infodriver of slots; the driver and workstation status ones ("driver_status",
+// "workstation_status") and the network link ("network_link") are named by their type.
+enum class device_kind { router, infodriver, status, link };
+
+// A range of indexes, first to last.
+struct index_range {
+    int first = 0;
+    int last = 0;
 };
 
 // A client of the facility: the panel host (for each of its components) or a comms-server
@@ -95,6 +109,14 @@ public:
     // DatabaseSize_<database> of the device, at most kMaxSize; 0 when unknown.
     int databaseSize(int device, int database) const;
 
+    // The kind of the device; nullopt when unknown.
+    std::optional<device_kind> kind(int device) const;
+    bool isRouter(int device) const;
+    // The crosspoints an IR of slots first to last on device also covers: first to the smaller
+    // of last and the router's destinations; nullopt when the device is no router or first is
+    // none of its destinations.
+    std::optional<index_range> crosspointsOfSlotRange(int device, int first, int last) const;
+
     // Destinations of the device: its DatabaseSize_1. Sources run from 1 to its DatabaseSize_0
     // (0 clears a destination). 0 when unknown.
     int destinationCount(int device) const;
@@ -144,6 +166,12 @@ public:
     void registerInfo(facility_listener* listener, int device, int first, int last, bool add);
     void unregisterRouter(facility_listener* listener, int device);
     void unregisterInfo(facility_listener* listener, int device);
+    // IR and IU as a station sends them: slots registers as registerInfo does and, on a router,
+    // crosspoints registers the crosspointsOfSlotRange of it as registerRouter does (the same
+    // listener may be both); unregisterSlots drops both on device.
+    void registerSlots(facility_listener* slots, facility_listener* crosspoints, int device,
+                       int first, int last, bool add);
+    void unregisterSlots(facility_listener* slots, facility_listener* crosspoints, int device);
     // RP and IP: listener hears the current value of each of first to last at once, in order;
     // numbers outside the device are left out with one debug line.
     void pollRouter(facility_listener* listener, int device, int first, int last);

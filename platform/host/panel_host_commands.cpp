@@ -188,23 +188,14 @@ host_answer panel_host::performDeviceCommand(uint64_t serial, const host_command
     if (verb == kVerbRouterRegister)
         m_devices.registerRouter(listener, device, command.intArg(1), command.intArg(2), add);
     if (verb == kVerbInfoRegister) {
-        const int first = command.intArg(1), last = command.intArg(2);
-        m_devices.registerInfo(listener, device, first, last, add);
-        // A router reports its routes as its slots too, so a component that registers a router
-        // with IR (push-to-indicate does) hears the crosspoints of the range it has.
-        const int destinations = m_devices.destinationCount(device);
-        if (first >= 1 && first <= destinations) {
-            m_devices.registerRouter(listener, device, first, std::min(last, destinations), add);
-        }
+        m_devices.registerSlots(listener, listener, device, command.intArg(1), command.intArg(2),
+                                add);
     }
     if (verb == kVerbRouterPoll)
         m_devices.pollRouter(listener, device, command.intArg(1), command.intArg(2));
     if (verb == kVerbInfoPoll)
         m_devices.pollInfo(listener, device, command.intArg(1), command.intArg(2));
     if (verb == kVerbRouterUnregister) m_devices.unregisterRouter(listener, device);
-    if (verb == kVerbInfoUnregister) {
-        m_devices.unregisterInfo(listener, device);
-        if (m_devices.destinationCount(device) > 0) m_devices.unregisterRouter(listener, device);
-    }
+    if (verb == kVerbInfoUnregister) m_devices.unregisterSlots(listener, listener, device);
     return host_answer::none();
 }

@@ -118,9 +118,9 @@ void vek_server::client::listener::revertive(int device, int index, int info,
 void vek_server::client::listener::databaseChanged(int device, int database, int index,
                                                    const std::string&) {
     if (m_owner.m_gone) return;
-    // Both listeners hear it on a router; the crosspoint one tells the client once.
-    const bool hasCrosspoints = m_server.m_devices.destinationCount(device) > 0;
-    if ((this == &m_owner.m_crosspoints) != hasCrosspoints) return;
+    // Both listeners hear it on a router; the slot one, which every range registers, tells the
+    // client once.
+    if (this != &m_owner.m_slots) return;
     scope running(m_server);
     command_text change("DC");
     change.addNumber(device).addNumber(index).addNumber(database);
@@ -392,8 +392,7 @@ LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) 
         return 0;
     }
     const int number = static_cast<int>(device);
-    const bool hasCrosspoints = m_devices.destinationCount(number) > 0;
-    if (!hasCrosspoints && m_devices.slotCount(number) == 0) {
+    if (!m_devices.kind(number)) {
         debugLine("vek_server", std::string(request) + " for device " + std::to_string(device) +
                                     ", which is not there");
         return 0;
@@ -406,10 +405,8 @@ LRESULT vek_server::registerRange(WPARAM clientWindow, LPARAM block, bool wide) 
         return held.first == range.first && held.last == range.last;
     });
     if (!known) ranges.push_back(range);
-    m_devices.registerInfo(&owner->m_slots, number, range.first, range.last, add);
-    if (hasCrosspoints) {
-        m_devices.registerRouter(&owner->m_crosspoints, number, range.first, range.last, add);
-    }
+    m_devices.registerSlots(&owner->m_slots, &owner->m_crosspoints, number, range.first, range.last,
+                            add);
     return 1;
 }
 
@@ -477,7 +474,6 @@ void vek_server::pollDevice(int device) {
                   "poll of device " + std::to_string(device) + ", which no client registered");
         return;
     }
-    const bool hasCrosspoints = m_devices.destinationCount(device) > 0;
     for (const uint16_t key : keys) {
         const auto found = m_clients.find(key);
         if (found == m_clients.end()) continue;
@@ -486,8 +482,11 @@ void vek_server::pollDevice(int device) {
         for (const client::range& range : ranges) {
             if (owner.m_gone) break;
             m_devices.pollInfo(&owner.m_slots, device, range.first, range.last);
-            if (hasCrosspoints && !owner.m_gone) {
-                m_devices.pollRouter(&owner.m_crosspoints, device, range.first, range.last);
+            const std::optional<index_range> crosspoints =
+                m_devices.crosspointsOfSlotRange(device, range.first, range.last);
+            if (crosspoints && !owner.m_gone) {
+                m_devices.pollRouter(&owner.m_crosspoints, device, crosspoints->first,
+                                     crosspoints->last);
             }
         }
     }

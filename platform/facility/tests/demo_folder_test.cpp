@@ -1,6 +1,8 @@
 // The demo facility's configuration folder (demo/config), as the facility and the configuration
 // library read it: it must load without a complaint and hold what the components look up.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,27 @@ TEST_F(DemoFolder, LoadsWithoutADebugLine) {
     EXPECT_EQ(devices.destinationCount(12), 4096);
     EXPECT_EQ(devices.databaseSize(12, 0), 4096);
     EXPECT_EQ(devices.name(20, 0, 4096), "Silence");
+}
+
+// A device is a router by its destinations, whatever its type says ("Router", "lattice",
+// "PackagerAuto"); the rest are infodrivers, the status and link ones named by their type.
+TEST_F(DemoFolder, GivesEachDeviceItsKind) {
+    const std::pair<int, device_kind> cases[] = {
+        {12, device_kind::router},     {13, device_kind::router},
+        {14, device_kind::infodriver}, {20, device_kind::router},
+        {21, device_kind::infodriver}, {30, device_kind::router},
+        {31, device_kind::infodriver}, {40, device_kind::status},
+        {41, device_kind::status},     {51, device_kind::infodriver},
+        {60, device_kind::link},       {998, device_kind::infodriver},
+    };
+    const facility devices(systemFolder());
+    for (const auto& [device, kind] : cases) {
+        SCOPED_TRACE(device);
+        EXPECT_EQ(devices.kind(device), kind);
+        EXPECT_EQ(devices.isRouter(device), kind == device_kind::router);
+    }
+    EXPECT_EQ(devices.kind(99), std::nullopt);
+    EXPECT_FALSE(devices.isRouter(99));
 }
 
 TEST_F(DemoFolder, HoldsTheInstancesTheComponentsName) {

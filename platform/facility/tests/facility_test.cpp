@@ -140,6 +140,31 @@ TEST_F(Facility, AddExtendsTheRangesAndPlainRegistrationReplacesThem) {
     }
 }
 
+TEST_F(Facility, SlotsOfARouterCoverItsCrosspointsUpToItsLastDestination) {
+    const facility devices(path());
+    struct range_case {
+        int device;
+        int first;
+        int last;
+        std::optional<std::pair<int, int>> crosspoints;
+    };
+    const range_case cases[] = {
+        {12, 1, 4, std::pair(1, 4)}, {12, 2, 9, std::pair(2, 4)}, {12, 4, 4, std::pair(4, 4)},
+        {12, 5, 9, std::nullopt},    {12, 0, 3, std::nullopt},    {13, 1, 4, std::nullopt},
+        {99, 1, 4, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.device) + " " + std::to_string(c.first) + " " +
+                     std::to_string(c.last));
+        const std::optional<index_range> range =
+            devices.crosspointsOfSlotRange(c.device, c.first, c.last);
+        ASSERT_EQ(range.has_value(), c.crosspoints.has_value());
+        if (range) {
+            EXPECT_EQ(std::pair(range->first, range->last), *c.crosspoints);
+        }
+    }
+}
+
 TEST_F(Facility, PollsAnswerAtOnceWithoutRegistering) {
     facility devices(path());
     devices.route(12, 5, 2);

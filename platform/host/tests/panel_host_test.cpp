@@ -651,6 +651,27 @@ TEST_F(PanelHost, DeliversRevertivesAndDatabaseChangesAfterTheCall) {
     EXPECT_EQ(log("a").back(), "parent:send=IU 12");
 }
 
+// A router with more slots (32) than destinations (16): IR of slots past the destinations
+// registers only the crosspoints the router has, and the facility has nothing to say.
+TEST_F(PanelHost, IROnARouterPastItsDestinationsRegistersOnlyItsCrosspoints) {
+    folder.write("config/dev_012.ini",
+                 "[Database]\nDatabaseSize_0=16\nDatabaseSize_1=16\nDatabaseSize_2=32\n"
+                 "DatabaseFile_0=dev_012.db0000\nDatabaseFile_1=dev_012.db0001\n");
+    showMain(testComponent("a", "a"));
+    debug_capture debug;
+    tell("a", "send=IR 12 14 20");
+    tell("a", "send=IR 12 20 24 ADD");
+    devices->route(12, 3, 16);
+    devices->writeSlot(12, 20, "x");
+    host().settle();
+    texts heard;
+    for (const std::string& entry : log("a")) {
+        if (!entry.starts_with("parent:")) heard.push_back(entry);
+    }
+    EXPECT_EQ(heard, (texts{"revertive:12|16|3|", "revertive:12|20|0|x"}));
+    EXPECT_EQ(debug.lines(), texts{});
+}
+
 TEST_F(PanelHost, TheSimulationWritesEachSlotItsValuesInTurnOnHostTime) {
     folder.write("config/simulation.xml",
                  "<simulation><slot device='13' index='3' every_ms='100' values='a|b|'/>"

@@ -134,6 +134,34 @@ TEST_F(VekServer, RangesInBothFormsBringSlotsCrosspointsAndNames) {
     EXPECT_EQ(client.take(), (texts{"IR 50 9 0 'it''s'", "IR 50 3 0 'back'", "IR 50 9 0 'kept'"}));
 }
 
+// A router with more slots (32) than destinations (16): a range of slots past the destinations
+// registers and polls only the crosspoints the router has, and the facility has nothing to say.
+TEST_F(VekServer, ARangePastTheDestinationsOfARouterBringsOnlyItsCrosspoints) {
+    folder.write("config/dev_012.ini",
+                 "[Database]\nDatabaseSize_0=16\nDatabaseSize_1=16\nDatabaseSize_2=32\n"
+                 "DatabaseFile_0=dev_012.db0000\nDatabaseFile_1=dev_012.db0001\n");
+    server.reset();
+    devices = std::make_unique<facility>((folder.path() / "config").string());
+    server = std::make_unique<vek_server>(*devices);
+    raw_client client;
+    client.attach(serverWindow());
+    debug_capture debug;
+    registerShort(client, kRouter, 14, 20, true);
+    registerShort(client, kRouter, 20, 24, true);  // no crosspoint at all, yet names still come
+    devices->route(kRouter, 3, 16);
+    devices->writeSlot(kRouter, 20, "x");
+    devices->rename(kRouter, 0, 2, "CAM 2");
+    EXPECT_EQ(client.take(), (texts{"RR 12 16 3", "IR 12 20 0 'x'", "DC 12 2 0"}));
+
+    SendMessageA(serverWindow(), VEKM_POLL_DEVICE, kRouter, 0);
+    texts crosspoints;
+    for (const std::string& text : client.take()) {
+        if (text.starts_with("RR ")) crosspoints.push_back(text);
+    }
+    EXPECT_EQ(crosspoints, (texts{"RR 12 14 0", "RR 12 15 0", "RR 12 16 3"}));
+    EXPECT_EQ(debug.lines(), texts{});
+}
+
 TEST_F(VekServer, InfoWriteReadsADoubledQuoteAsOneAndEveryClientHearsIt) {
     raw_client writer;
     raw_client watcher;
