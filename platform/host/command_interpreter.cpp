@@ -1,6 +1,7 @@
 #include "platform/host/command_interpreter.h"
 
 #include <cstring>
+#include <exception>
 
 #include "platform/win32/debug_output.h"
 
@@ -16,6 +17,22 @@ intptr_t command_interpreter::execute(const char* text, int code) {
     if (code != kExecutePerform || text == nullptr) return 0;
 
     const std::string commandText(text);
+    // A throw must not cross back into the component, which calls through the C ABI.
+    try {
+        return performText(commandText);
+    } catch (const std::exception& error) {
+        OutputDebugStringA(
+            ("command_interpreter::execute \"" + commandText + "\" threw: " + error.what() + "\n")
+                .c_str());
+    } catch (...) {
+        OutputDebugStringA(("command_interpreter::execute \"" + commandText +
+                            "\" threw something other than a std::exception\n")
+                               .c_str());
+    }
+    return 0;
+}
+
+intptr_t command_interpreter::performText(const std::string& commandText) {
     received(commandText);
     const std::optional<host_command> command = parseHostCommand(commandText);
     if (!command) {

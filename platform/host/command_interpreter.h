@@ -34,7 +34,8 @@ public:
     command_interpreter& operator=(const command_interpreter&) = delete;
 
     // Code 0 performs text; code 5 releases a text answer (null is allowed); other codes give 0.
-    // A text that does not parse is answered with 0 and one debug line.
+    // A text that does not parse, or whose perform throws, is answered with 0 and one debug
+    // line.
     intptr_t execute(const char* text, int code) final;
 
     // Text answers handed out and not yet released.
@@ -52,6 +53,8 @@ protected:
     virtual void badRelease(const char* text) { (void)text; }
 
 private:
+    // Code 0 for one text: received, parsed, performed and turned into the answer.
+    intptr_t performText(const std::string& commandText);
     void release(const char* text);
 
     std::unordered_set<const char*> m_outstanding;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/win32/debug_output.h"
+
 namespace {
 
 // Deeper calls than this are not named; their callers still are.
@@ -131,4 +133,12 @@ std::optional<std::string> component_call::stuckFor(std::chrono::milliseconds li
         if (now - entry.start >= limit) return std::string(entry.description, entry.length);
     }
     return std::nullopt;
+}
+
+void component_call::reportThrow(std::string_view library, std::string_view path,
+                                 std::string_view callback, std::string_view what) {
+    std::string line = "component_call: component ";
+    line.append(library).append(" (").append(path).append("), callback ");
+    line.append(callback).append(" threw: ").append(what).append("\n");
+    OutputDebugStringA(line.c_str());
 }

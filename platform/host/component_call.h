@@ -6,9 +6,11 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class component_call final {
 public:
@@ -19,6 +21,24 @@ public:
     ~component_call();
     component_call(const component_call&) = delete;
     component_call& operator=(const component_call&) = delete;
+
+    // Runs call marked as callback of that component, as the constructor does. An exception out
+    // of it stops here, as the framework stops one on the component's side: one debug line
+    // "component_call: component <library> (<path>), callback <callback> threw: <what>", and the
+    // answer is a value-initialised one (null), so the host goes on.
+    template <class Call>
+    static std::invoke_result_t<Call> guarded(std::string_view library, std::string_view path,
+                                              std::string_view callback, Call&& call) {
+        const component_call marked(library, path, callback);
+        try {
+            return call();
+        } catch (const std::exception& error) {
+            reportThrow(library, path, callback, error.what());
+        } catch (...) {
+            reportThrow(library, path, callback, "something other than a std::exception");
+        }
+        return std::invoke_result_t<Call>();
+    }
 
     // "dispatch code <code> (<what it carries>)", the callback name of a dispatch.
     static std::string dispatchName(int code);
@@ -33,4 +53,8 @@ public:
     // The innermost call in progress that started at least limit ago, as the text
     // "component <library> (<path>), callback <callback>"; nothing when there is none. Any thread.
     static std::optional<std::string> stuckFor(std::chrono::milliseconds limit);
+
+private:
+    static void reportThrow(std::string_view library, std::string_view path,
+                            std::string_view callback, std::string_view what);
 };

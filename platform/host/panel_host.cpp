@@ -374,7 +374,8 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     std::string reason;
     const component_library* code = nullptr;
     {
-        // Loading runs the library's own initialisers.
+        // Loading runs the library's own initialisers. Not guarded: a throw from them would
+        // unwind through dlopen with the loader's lock held, so it ends the host, named.
         const component_call loading(deliverable, path, "load");
         code = library(deliverable, reason);
     }
@@ -398,11 +399,8 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     const std::vector<std::string> parameters = place.parameters();
 
     ++record.calls;
-    orvo_client_callback* object = nullptr;
-    {
-        const component_call creating(deliverable, path, "create");
-        object = code->create(record.host.get(), folder);
-    }
+    orvo_client_callback* const object = component_call::guarded(
+        deliverable, path, "create", [&] { return code->create(record.host.get(), folder); });
     --record.calls;
     if (object == nullptr) {
         destroyComponent(serial);
@@ -439,6 +437,8 @@ void panel_host::destroyComponent(uint64_t serial) {
     if (record->object != nullptr) {
         ++record->calls;
         {
+            // Not guarded: the ABI's destructor is noexcept, so a throw in it ends in
+            // std::terminate inside the component, and the fatal-signal line names it.
             const component_call deleting(record->library, record->path, "destructor");
             delete record->object;
         }
@@ -493,12 +493,9 @@ const component_library* panel_host::library(const std::string& deliverable, std
 
 char* panel_host::call(component_record& record, void* data, int code) {
     ++record.calls;
-    char* answer = nullptr;
-    {
-        const component_call dispatching(record.library, record.path,
-                                         component_call::dispatchName(code));
-        answer = record.object->dispatch(data, code);
-    }
+    char* const answer =
+        component_call::guarded(record.library, record.path, component_call::dispatchName(code),
+                                [&] { return record.object->dispatch(data, code); });
     --record.calls;
     return answer;
 }
@@ -508,16 +505,15 @@ std::optional<std::string> panel_host::parentText(uint64_t serial, const std::st
     if (record == nullptr || record->object == nullptr) return std::nullopt;
     std::string sent = text;
     ++record->calls;
-    std::optional<std::string> copy;
-    {
-        const component_call dispatching(record->library, record->path,
-                                         component_call::dispatchName(kDispatchParentText));
-        char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
-        if (answer != nullptr) {
-            copy = answer;
+    const std::optional<std::string> copy = component_call::guarded(
+        record->library, record->path, component_call::dispatchName(kDispatchParentText),
+        [&]() -> std::optional<std::string> {
+            char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
+            if (answer == nullptr) return std::nullopt;
+            std::string text = answer;
             record->object->dispatch(answer, kDispatchRelease);
-        }
-    }
+            return text;
+        });
     --record->calls;
     finishCall(serial);
     return copy;

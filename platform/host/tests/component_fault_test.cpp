@@ -81,7 +81,6 @@ TEST_F(ComponentFault, AFatalSignalNamesTheComponentAndTheCallback) {
     const fatal_case cases[] = {
         {"null write", "fault", "null", nullptr, "SIGSEGV", 128 + SIGSEGV},
         {"abort", "fault", "abort", nullptr, "SIGABRT", 128 + SIGABRT},
-        {"throw past the barrier", "fault", "throw", nullptr, "SIGABRT", 128 + SIGABRT},
         {"stack overflow", "fault", "overflow", nullptr, "SIGSEGV", 128 + SIGSEGV},
         {"in a timer", "later", "null", nullptr, "SIGSEGV", 128 + SIGSEGV},
         {"while loading", "fault", "none", "null", "SIGSEGV", 128 + SIGSEGV},
@@ -98,6 +97,25 @@ TEST_F(ComponentFault, AFatalSignalNamesTheComponentAndTheCallback) {
         EXPECT_EQ(lineStartingWith(host, "orvo-host: fatal signal"),
                   "orvo-host: fatal signal "s + c.line + " in " + callback);
         EXPECT_EQ(waitForEnd(host), c.status);
+    }
+}
+
+// A throw out of a component's callback stops at the host's side of the ABI: one debug line names
+// the component and the callback, and the host goes on serving until it is stopped, deleting the
+// component as usual.
+TEST_F(ComponentFault, AThrowFromAComponentIsNamedAndTheHostGoesOn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fault", "dispatch code 3 (parent text)"},
+        {"later", "dispatch code 4 (timer)"},
+    };
+    scoped_env debug{"ORVO_DEBUG", "stderr"};
+    for (const auto& [parameter, callback] : cases) {
+        SCOPED_TRACE(callback);
+        child_process host = start(parameter, "throw");
+        EXPECT_EQ(lineStartingWith(host, "component_call:"),
+                  "component_call: "s + kComponent + callback + " threw: faulty_component");
+        ::kill(host.pid(), SIGTERM);
+        EXPECT_EQ(waitForEnd(host), 0);
     }
 }
 

@@ -1,7 +1,7 @@
 // faulty_component.cpp: a component that exists only to fail inside the panel host, so the host's
 // tests can see it named: "fault=<kind>" fails at once in that parent text, "later=<kind>" starts
 // timer 1 and fails when it fires, and ORVO_FAULT_AT_LOAD=<kind> fails while the library loads.
-// Kinds: null (a write through a null object), abort, throw (out of dispatch, past any barrier),
+// Kinds: null (a write through a null object), abort, throw (out of dispatch, to the host),
 // overflow (of the stack) and loop (forever). It speaks the ABI itself, without the framework's
 // barrier, so that what it throws reaches the host.
 #include <cstdint>
