@@ -594,8 +594,9 @@ std::uint64_t facility::stateRevision() const { return m_state->revision; }
 void facility::visitState(
     const std::function<void(int device, int destination, int source)>& onRoute,
     const std::function<void(int device, int index, const std::string& text)>& onSlot) const {
-    for (const auto& [number, device] : m_state->devices) {
-        device.state->visit(
+    for (const auto& entry : m_state->devices) {
+        const int number = entry.first;
+        entry.second.state->visit(
             [&](int destination, int source) { onRoute(number, destination, source); },
             [&](int index, const std::string& text) {
                 if (!text.empty()) onSlot(number, index, text);
