@@ -33,8 +33,12 @@ async function xy(browser, host) {
   await page.evaluate(() => window.orvo.ready);
   await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'matrixPanel.orvo_ui' }));
   const sources = h.control(page, 'xy/sources');
-  await sources.locator('.row[data-row="4"]').click();
+  // The destination first: picking it shows the source it is on (BLACK, as the demo starts).
   await h.control(page, 'xy/dests').locator('.row[data-row="2"]').click();
+  await h.control(page, 'xy/takeDest').filter({ hasText: 'MV01 IN 03' }).waitFor();
+  await page.waitForTimeout(200);
+  await sources.locator('.viewport').evaluate((viewport) => { viewport.scrollTop = 0; });
+  await sources.locator('.row[data-row="4"]').click();
   await h.control(page, 'xy/btnTake').click();
   await h.control(page, 'xy/sourceNo').filter({ hasText: '5' }).waitFor();
   await h.control(page, 'xy/numpad_1').click();
