@@ -305,7 +305,6 @@ int main(int argc, char** argv) {
             std::cerr << "orvo-host: " << error << '\n';
             return 1;
         }
-        std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
     }
 
     host_clock clock(
@@ -328,6 +327,10 @@ int main(int argc, char** argv) {
     // server, so they attach to it before the first component asks.
     std::optional<network_link_service> linkService;
     if (server) linkService.emplace();
+    // Said once the comms server is there, so a program started on this line finds it.
+    if (options->desktop) {
+        std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
+    }
     panel_host host(devices, clock, panel_root(options->panels),
                     component_path::parse(componentPathText(*options)));
     headless_session session(host, devices, writeLine);
