@@ -301,8 +301,8 @@ int main(int argc, char** argv) {
     // Served before the first window call, at which this process joins ORVO_DESKTOP too.
     desktop_bus_server desktop;
     if (options->desktop) {
-        if (!desktop.start(desktopSocket, error)) {
-            std::cerr << "orvo-host: " << error << '\n';
+        if (const result<void> started = desktop.start(desktopSocket); !started.ok()) {
+            std::cerr << "orvo-host: " << started.error() << '\n';
             return 1;
         }
         std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
