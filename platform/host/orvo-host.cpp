@@ -181,12 +181,13 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
-    std::string error;
     if (!options.passwordFile.empty()) {
-        if (!readPasswordFile(options.passwordFile, settings.password, error)) {
-            std::cerr << "orvo-host: " << error << '\n';
+        result<std::string> password = readPasswordFile(options.passwordFile);
+        if (!password.ok()) {
+            std::cerr << "orvo-host: " << password.error() << '\n';
             return 2;
         }
+        settings.password = std::move(password).value();
     } else if (!isLoopbackAddress(options.listenAddress)) {
         std::cerr << "orvo-host: " << options.listenAddress
                   << " is not a loopback address: anyone who can reach it could press the "
@@ -202,8 +203,8 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     settings.panelRoot = options.panels;
     const unsigned number = workstationNumber();
     web_front_end page(host, devices, std::move(settings), {number, workstationName(number)});
-    if (!page.start(error)) {
-        std::cerr << "orvo-host: " << error << '\n';
+    if (const result<void> started = page.start(); !started.ok()) {
+        std::cerr << "orvo-host: " << started.error() << '\n';
         return 1;
     }
     writeLine("orvo-host: open " + page.address());
