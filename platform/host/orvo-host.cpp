@@ -347,12 +347,13 @@ int main(int argc, char** argv) {
         runRounds(host, clock, session, nullptr, true, true, ended, keepState);
     } else {
         // Served, the facility's drivers and workstations keep their status slots alive.
-        facility_simulation simulation =
+        result<std::vector<simulated_slot>> simulation =
             readFacilitySimulation(options.systemConfigFolder() / "simulation.xml");
-        if (!simulation.error.empty()) {
-            std::cerr << "orvo-host: no simulation: " << simulation.error << "\n";
+        if (!simulation.ok()) {
+            std::cerr << "orvo-host: no simulation: " << simulation.error() << "\n";
         }
-        host.simulate(std::move(simulation.slots));
+        host.simulate(simulation.ok() ? std::move(simulation).value()
+                                      : std::vector<simulated_slot>());
         status = runServed(host, devices, clock, session, options, watchdog, keepState);
     }
     const size_t components = host.componentCount();
