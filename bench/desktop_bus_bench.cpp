@@ -233,7 +233,9 @@ HWND ownWindow() {
         }();
         const std::string socket = folder + "/desktop";
         static desktop_bus_server server;
-        server.start(socket);
+        if (const result<void> started = server.start(socket); !started.ok()) {
+            std::fprintf(stderr, "desktop bus: %s\n", started.error().c_str());
+        }
         setenv("ORVO_DESKTOP", socket.c_str(), 1);
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = DefWindowProcA;

@@ -20,13 +20,13 @@ const scratch_folder& folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const facility_simulation read =
+    const result<std::vector<simulated_slot>> read =
         readFacilitySimulation(folder().write("simulation.xml", inputText(data, size)));
-    if (!read.error.empty()) {
-        fuzzCheck(read.slots.empty(), "a refused file kept slots");
+    if (!read.ok()) {
+        fuzzCheck(!read.error().empty(), "a refused file gave no reason");
         return 0;
     }
-    for (const simulated_slot& slot : read.slots) {
+    for (const simulated_slot& slot : read.value()) {
         fuzzCheck(slot.device >= 1 && slot.index >= 1, "a slot names no device or index");
         fuzzCheck(slot.everyMs >= 10, "a slot fires faster than every 10 ms");
         fuzzCheck(!slot.values.empty(), "a slot has no value to write");

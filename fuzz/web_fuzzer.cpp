@@ -63,12 +63,12 @@ bool staysInside(std::string_view name) {
 }
 
 void checkMessage(std::string_view frame) {
-    const web_message_parse parsed = parseWebMessage(frame);
-    fuzzCheck(parsed.message.has_value() != !parsed.error.empty(),
+    const result<web_message> parsed = parseWebMessage(frame);
+    fuzzCheck(parsed.ok() != !parsed.error().empty(),
               "a frame gave both a message and a reason, or neither");
-    if (!parsed.message) return;
+    if (!parsed.ok()) return;
     fuzzCheck(frame.size() <= kMaxWebMessageBytes, "an over-long frame was read");
-    const web_message& message = *parsed.message;
+    const web_message& message = parsed.value();
     fuzzCheck(message.path.size() <= kMaxWebPathBytes, "a path past its bound was read");
     fuzzCheck(message.text.size() <= kMaxWebTextBytes, "a text past its bound was read");
     fuzzCheck(message.text.find_first_of(std::string_view("\0\r\n", 3)) == std::string::npos,

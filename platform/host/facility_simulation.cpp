@@ -31,19 +31,17 @@ std::vector<std::string> splitValues(std::string_view text) {
 
 }  // namespace
 
-facility_simulation readFacilitySimulation(const std::filesystem::path& file) {
-    facility_simulation simulation;
+result<std::vector<simulated_slot>> readFacilitySimulation(const std::filesystem::path& file) {
+    std::vector<simulated_slot> slots;
     std::error_code ignored;
-    if (!std::filesystem::exists(file, ignored)) return simulation;
+    if (!std::filesystem::exists(file, ignored)) return slots;
     pugi::xml_document document;
     if (!document.load_file(file.c_str())) {
-        simulation.error = file.string() + ": not XML";
-        return simulation;
+        return failed{file.string() + ": not XML"};
     }
     const pugi::xml_node root = document.document_element();
     if (std::string_view(root.name()) != "simulation") {
-        simulation.error = file.string() + ": the root is not <simulation>";
-        return simulation;
+        return failed{file.string() + ": the root is not <simulation>"};
     }
     for (const pugi::xml_node slot : root.children("slot")) {
         const std::optional<int> device = wholeNumber(slot.attribute("device").value());
@@ -51,13 +49,10 @@ facility_simulation readFacilitySimulation(const std::filesystem::path& file) {
         const std::optional<int> everyMs = wholeNumber(slot.attribute("every_ms").value());
         if (!device || *device < 1 || !index || *index < 1 || !everyMs ||
             *everyMs < kShortestIntervalMs || !slot.attribute("values")) {
-            simulation.error =
-                file.string() + ": a slot needs device, index, every_ms (10 or more) and values";
-            simulation.slots.clear();
-            return simulation;
+            return failed{file.string() +
+                          ": a slot needs device, index, every_ms (10 or more) and values"};
         }
-        simulation.slots.push_back(
-            {*device, *index, *everyMs, splitValues(slot.attribute("values").value())});
+        slots.push_back({*device, *index, *everyMs, splitValues(slot.attribute("values").value())});
     }
-    return simulation;
+    return slots;
 }

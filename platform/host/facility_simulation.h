@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/result.h"
+
 struct simulated_slot {
     int device = 0;
     int index = 0;
@@ -20,13 +22,7 @@ struct simulated_slot {
     std::vector<std::string> values;
 };
 
-struct facility_simulation {
-    std::vector<simulated_slot> slots;
-    // Why the file was refused; empty when it was read (or is not there: no slots).
-    std::string error;
-};
-
 // Reads file; a missing file gives no slots and no error. A file that is not XML, has another
 // root, or a slot without a device, an index, an interval of at least 10 ms or values is
 // refused whole.
-facility_simulation readFacilitySimulation(const std::filesystem::path& file);
+result<std::vector<simulated_slot>> readFacilitySimulation(const std::filesystem::path& file);

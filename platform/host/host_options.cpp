@@ -77,8 +77,7 @@ bool holdsFacility(const std::filesystem::path& systemFolder) {
     return std::filesystem::is_regular_file(facilityFile(systemFolder), ignored);
 }
 
-std::optional<host_options> parseHostOptions(const std::vector<std::string_view>& args,
-                                             std::string& error) {
+result<host_options> parseHostOptions(const std::vector<std::string_view>& args) {
     host_options options;
     bool served = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -122,66 +121,57 @@ std::optional<host_options> parseHostOptions(const std::vector<std::string_view>
         std::string allowed;
         if (name == "--allow-host") value = &allowed;
         if (value == nullptr) {
-            error = "unknown option " + std::string(name);
-            return std::nullopt;
+            return failed{"unknown option " + std::string(name)};
         }
         if (i + 1 >= args.size() || args[i + 1].empty()) {
-            error = std::string(name) + " needs a value";
-            return std::nullopt;
+            return failed{std::string(name) + " needs a value"};
         }
         *value = std::string(args[++i]);
         if (name == "--listen") {
             if (!parseListenAddress(listen, options.listenAddress, options.listenPort)) {
-                error = "--listen takes ADDRESS:PORT (a numeric address), not " + listen;
-                return std::nullopt;
+                return failed{"--listen takes ADDRESS:PORT (a numeric address), not " + listen};
             }
             served = true;
         }
         if (name == "--stuck-limit") {
             const std::optional<unsigned> milliseconds = numberIn(stuckLimit, 1, kMaxStuckLimitMs);
             if (!milliseconds) {
-                error = "--stuck-limit takes milliseconds from 1 to " +
-                        std::to_string(kMaxStuckLimitMs) + ", not " + stuckLimit;
-                return std::nullopt;
+                return failed{"--stuck-limit takes milliseconds from 1 to " +
+                              std::to_string(kMaxStuckLimitMs) + ", not " + stuckLimit};
             }
             options.stuckLimit = std::chrono::milliseconds(*milliseconds);
         }
         if (name == "--workstation") {
             options.workstation = numberIn(workstation, 1, kMaxWorkstation);
             if (!options.workstation) {
-                error = "--workstation takes a number from 1 to " +
-                        std::to_string(kMaxWorkstation) + ", not " + workstation;
-                return std::nullopt;
+                return failed{"--workstation takes a number from 1 to " +
+                              std::to_string(kMaxWorkstation) + ", not " + workstation};
             }
         }
         if (name == "--allow-host") options.allowHosts.push_back(allowed);
         if (name == "--stylesheet" || name == "--web") served = true;
     }
     if (options.panels.empty() || options.panel.empty()) {
-        error = "--panels and --panel are needed";
-        return std::nullopt;
+        return failed{"--panels and --panel are needed"};
     }
     if (options.headless && (!options.allowHosts.empty() || !options.passwordFile.empty())) {
-        error = "--headless serves no page: --allow-host and --password-file go without it";
-        return std::nullopt;
+        return failed{"--headless serves no page: --allow-host and --password-file go without it"};
     }
     if (served && options.headless) {
-        error =
-            "--headless serves no page: --listen, --stylesheet, --web and --no-input go without it";
-        return std::nullopt;
+        return failed{
+            "--headless serves no page: --listen, --stylesheet, --web and --no-input go without "
+            "it"};
     }
     if (options.desktop && !options.vek) {
-        error = "--desktop serves the comms server's desktop: it goes without --no-vek";
-        return std::nullopt;
+        return failed{"--desktop serves the comms server's desktop: it goes without --no-vek"};
     }
     if (!options.system.empty() && options.config.empty()) {
-        error = "--system needs --config";
-        return std::nullopt;
+        return failed{"--system needs --config"};
     }
     return options;
 }
 
-std::optional<std::string> onlySystemIn(const std::filesystem::path& root, std::string& error) {
+result<std::string> onlySystemIn(const std::filesystem::path& root) {
     std::error_code failure;
     std::vector<std::string> systems;
     for (const auto& entry : std::filesystem::directory_iterator(root, failure)) {
@@ -191,22 +181,19 @@ std::optional<std::string> onlySystemIn(const std::filesystem::path& root, std::
         }
     }
     if (failure) {
-        error = "cannot read " + root.string() + ": " + failure.message();
-        return std::nullopt;
+        return failed{"cannot read " + root.string() + ": " + failure.message()};
     }
     if (systems.empty()) {
-        error = "no facility in " + root.string() + ": no folder in it holds " +
-                facilityFile("SYSTEM").string();
-        return std::nullopt;
+        return failed{"no facility in " + root.string() + ": no folder in it holds " +
+                      facilityFile("SYSTEM").string()};
     }
     if (systems.size() > 1) {
         // Listed in one order whatever the directory gives.
         std::sort(systems.begin(), systems.end());
         std::string names;
         for (const std::string& system : systems) names += (names.empty() ? "" : ", ") + system;
-        error = root.string() + " holds " + std::to_string(systems.size()) + " systems (" + names +
-                "); name one with --system";
-        return std::nullopt;
+        return failed{root.string() + " holds " + std::to_string(systems.size()) + " systems (" +
+                      names + "); name one with --system"};
     }
     return systems.front();
 }

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/result.h"
+
 struct host_options {
     std::string panels;
     std::string panel;
@@ -63,14 +65,13 @@ struct host_options {
     std::filesystem::path systemConfigFolder() const;
 };
 
-// Reads the arguments after the program name; nullopt, with error saying why, for an unknown or
-// incomplete option or a missing --panels or --panel. The system is not looked up here.
-std::optional<host_options> parseHostOptions(const std::vector<std::string_view>& args,
-                                             std::string& error);
+// Reads the arguments after the program name; fails, saying why, for an unknown or incomplete
+// option or a missing --panels or --panel. The system is not looked up here.
+result<host_options> parseHostOptions(const std::vector<std::string_view>& args);
 
 // The only folder inside root that holds a facility, for a configuration folder given without
-// --system; nullopt, with error, when there is none or more than one (those are named).
-std::optional<std::string> onlySystemIn(const std::filesystem::path& root, std::string& error);
+// --system; fails when there is none or more than one (those are named).
+result<std::string> onlySystemIn(const std::filesystem::path& root);
 
 // Where a system folder keeps its facility's instances: {system}/config/system/instances.xml.
 std::filesystem::path facilityFile(const std::filesystem::path& systemFolder);

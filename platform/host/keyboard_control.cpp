@@ -1,6 +1,7 @@
 #include "platform/host/keyboard_control.h"
 
 #include <charconv>
+#include <optional>
 
 #include "platform/host/panel_file.h"
 
@@ -21,7 +22,7 @@ std::optional<size_t> bound(const std::string& text) {
 keyboard_control::keyboard_control(const control_description& description)
     : control(description, control_kind::keyboard) {}
 
-std::optional<std::string> keyboard_control::enter(std::string_view entry, std::string& reason) {
+result<std::string> keyboard_control::enter(std::string_view entry) {
     if (get("numpadValidation") == "Length") {
         const std::optional<size_t> minLength = bound(get("minLength"));
         const std::optional<size_t> maxLength = bound(get("maxLength"));
@@ -30,8 +31,7 @@ std::optional<std::string> keyboard_control::enter(std::string_view entry, std::
                 !maxLength   ? "at least " + std::to_string(*minLength)
                 : !minLength ? "at most " + std::to_string(*maxLength)
                              : std::to_string(*minLength) + " to " + std::to_string(*maxLength);
-            reason = "the entry must be " + length + " characters long";
-            return std::nullopt;
+            return failed{"the entry must be " + length + " characters long"};
         }
     }
     setProperty("text", entry);

@@ -4,17 +4,17 @@
 // maxLength characters long (either bound may be missing). Host thread only.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/host/control.h"
+#include "platform/win32/result.h"
 
 class keyboard_control final : public control {
 public:
     explicit keyboard_control(const control_description& description);
 
-    // Takes entry as the operator's text and returns the event it gives; nullopt, with reason,
-    // when the validation refuses it (the text is then unchanged).
-    std::optional<std::string> enter(std::string_view entry, std::string& reason);
+    // Takes entry as the operator's text and returns the event it gives; fails, saying why, when
+    // the validation refuses it (the text is then unchanged).
+    result<std::string> enter(std::string_view entry);
 };

@@ -181,12 +181,13 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
-    std::string error;
     if (!options.passwordFile.empty()) {
-        if (!readPasswordFile(options.passwordFile, settings.password, error)) {
-            std::cerr << "orvo-host: " << error << '\n';
+        result<std::string> password = readPasswordFile(options.passwordFile);
+        if (!password.ok()) {
+            std::cerr << "orvo-host: " << password.error() << '\n';
             return 2;
         }
+        settings.password = std::move(password).value();
     } else if (!isLoopbackAddress(options.listenAddress)) {
         std::cerr << "orvo-host: " << options.listenAddress
                   << " is not a loopback address: anyone who can reach it could press the "
@@ -202,8 +203,8 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     settings.panelRoot = options.panels;
     const unsigned number = workstationNumber();
     web_front_end page(host, devices, std::move(settings), {number, workstationName(number)});
-    if (!page.start(error)) {
-        std::cerr << "orvo-host: " << error << '\n';
+    if (const result<void> started = page.start(); !started.ok()) {
+        std::cerr << "orvo-host: " << started.error() << '\n';
         return 1;
     }
     writeLine("orvo-host: open " + page.address());
@@ -230,86 +231,86 @@ int main(int argc, char** argv) {
     // The components' clients find the comms server and the drivers through the locators.
     setDefaultLibraryPath(ORVO_LOCATOR_FOLDER);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    std::string error;
-    std::optional<host_options> options = parseHostOptions(args, error);
-    if (!options) {
-        std::cerr << "orvo-host: " << error << '\n' << kHostUsage;
+    result<host_options> parsed = parseHostOptions(args);
+    if (!parsed.ok()) {
+        std::cerr << "orvo-host: " << parsed.error() << '\n' << kHostUsage;
         return 2;
     }
-    if (options->help) {
+    host_options options = std::move(parsed).value();
+    if (options.help) {
         std::cout << kHostUsage;
         return 0;
     }
-    if (!options->config.empty()) {
-        if (options->system.empty()) {
-            const std::optional<std::string> system = onlySystemIn(options->config, error);
-            if (!system) {
-                std::cerr << "orvo-host: " << error << '\n';
+    if (!options.config.empty()) {
+        if (options.system.empty()) {
+            result<std::string> system = onlySystemIn(options.config);
+            if (!system.ok()) {
+                std::cerr << "orvo-host: " << system.error() << '\n';
                 return 2;
             }
-            options->system = *system;
+            options.system = std::move(system).value();
         }
         // Refused here, not shown as a panel of blank buttons.
-        if (!holdsFacility(options->systemFolder())) {
-            std::cerr << "orvo-host: no facility in " << options->systemFolder().string() << ": "
-                      << facilityFile(options->systemFolder()).string() << " is missing\n";
+        if (!holdsFacility(options.systemFolder())) {
+            std::cerr << "orvo-host: no facility in " << options.systemFolder().string() << ": "
+                      << facilityFile(options.systemFolder()).string() << " is missing\n";
             return 2;
         }
         // The components find their configuration through these, as on a real workstation.
-        setenv("QD_ROOT", options->config.c_str(), 1);
-        setenv("QD_SYSTEM", options->system.c_str(), 1);
+        setenv("QD_ROOT", options.config.c_str(), 1);
+        setenv("QD_SYSTEM", options.system.c_str(), 1);
     }
     // Before the first component loads: the components, qdConfig and the page read it there.
-    if (options->workstation) {
-        setenv("QD_WORKSTATION", std::to_string(*options->workstation).c_str(), 1);
+    if (options.workstation) {
+        setenv("QD_WORKSTATION", std::to_string(*options.workstation).c_str(), 1);
     }
     const char* desktopEnvironment = getenv("ORVO_DESKTOP");
     const std::string desktopSocket = desktopEnvironment != nullptr ? desktopEnvironment : "";
-    if (options->desktop && desktopSocket.empty()) {
+    if (options.desktop && desktopSocket.empty()) {
         std::cerr << "orvo-host: --desktop serves the desktop bus at ORVO_DESKTOP, which is not "
                      "set\n";
         return 2;
     }
     // A name that stays below the panel root but finds no file is a mistyped name, said plainly;
     // one that leaves the root is refused when the panel is shown, with the reason.
-    if (const panel_root panels(options->panels);
-        !panels.panelFile(options->panel) && panels.resolve(options->panel)) {
+    if (const panel_root panels(options.panels);
+        !panels.panelFile(options.panel) && panels.resolve(options.panel)) {
         std::cerr << "orvo-host: no such panel file: "
-                  << (std::filesystem::path(options->panels) / options->panel).string() << '\n';
+                  << (std::filesystem::path(options.panels) / options.panel).string() << '\n';
         return 2;
     }
 
     // The desktop bus's thread must not take the stop signals that the served host waits for.
     sigset_t stops;
     sigemptyset(&stops);
-    if (!options->headless) stops = blockStopSignals();
+    if (!options.headless) stops = blockStopSignals();
     component_call::writeLineOnFatalSignal();
-    facility devices(options->systemConfigFolder().string());
+    facility devices(options.systemConfigFolder().string());
     // The crosspoints, slots and locks the devices had when the host last stopped, there before
     // the drivers and the first component look; every round writes what changed.
     std::optional<facility_state_file> state;
-    if (!options->config.empty()) {
-        state.emplace(devices, options->systemFolder());
+    if (!options.config.empty()) {
+        state.emplace(devices, options.systemFolder());
         state->read();
     }
     // From before the first component loads until after the last is deleted. A host stopped while
     // a component call is stuck still leaves the devices' state on the disk; the stuck call is a
     // component's own, which leaves the facility alone.
-    component_watchdog watchdog(options->stuckLimit, stops, [&state] {
+    component_watchdog watchdog(options.stuckLimit, stops, [&state] {
         if (state) state->flush();
     });
     // Served before the first window call, at which this process joins ORVO_DESKTOP too.
     desktop_bus_server desktop;
-    if (options->desktop) {
-        if (!desktop.start(desktopSocket, error)) {
-            std::cerr << "orvo-host: " << error << '\n';
+    if (options.desktop) {
+        if (const result<void> started = desktop.start(desktopSocket); !started.ok()) {
+            std::cerr << "orvo-host: " << started.error() << '\n';
             return 1;
         }
     }
 
     host_clock clock(
-        options->headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
-        options->headless);
+        options.headless ? host_clock::kind::virtual_time : host_clock::kind::real_time,
+        options.headless);
     const std::function<void()> keepState = [&state] {
         if (state) state->tick();
     };
@@ -319,43 +320,44 @@ int main(int argc, char** argv) {
     // attaches to it in its constructor; the bus reader wakes the thread when a message arrives
     // from another process. Its limits live in vek.ini of the configuration directory.
     std::optional<vek_server> server;
-    if (options->vek) {
-        server.emplace(devices, options->config.empty() ? vek_limits{}
-                                                        : readVekLimits(configFilePath("vek.ini")));
+    if (options.vek) {
+        server.emplace(devices, options.config.empty() ? vek_limits{}
+                                                       : readVekLimits(configFilePath("vek.ini")));
     }
     // The workstations' link services answer the status displays' requests through the comms
     // server, so they attach to it before the first component asks.
     std::optional<network_link_service> linkService;
     if (server) linkService.emplace();
     // Said once the comms server is there, so a program started on this line finds it.
-    if (options->desktop) {
+    if (options.desktop) {
         std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
     }
-    panel_host host(devices, clock, panel_root(options->panels),
-                    component_path::parse(componentPathText(*options)));
+    panel_host host(devices, clock, panel_root(options.panels),
+                    component_path::parse(componentPathText(options)));
     headless_session session(host, devices, writeLine);
     // A program outside the host moves the main view through the comms server (PX).
     workstation_navigator navigator(devices, host, static_cast<int>(workstationNumber()));
-    if (!host.showMainPanel(options->panel)) {
-        std::cerr << "orvo-host: cannot show panel " << options->panel
+    if (!host.showMainPanel(options.panel)) {
+        std::cerr << "orvo-host: cannot show panel " << options.panel
                   << " (ORVO_DEBUG=stderr says why)\n";
         return 1;
     }
     host.settle();
     setWindowMessageWaker([&host] { host.queue().post([] {}); });
     int status = 0;
-    if (options->headless) {
+    if (options.headless) {
         std::atomic<bool> ended = false;
         runRounds(host, clock, session, nullptr, true, true, ended, keepState);
     } else {
         // Served, the facility's drivers and workstations keep their status slots alive.
-        facility_simulation simulation =
-            readFacilitySimulation(options->systemConfigFolder() / "simulation.xml");
-        if (!simulation.error.empty()) {
-            std::cerr << "orvo-host: no simulation: " << simulation.error << "\n";
+        result<std::vector<simulated_slot>> simulation =
+            readFacilitySimulation(options.systemConfigFolder() / "simulation.xml");
+        if (!simulation.ok()) {
+            std::cerr << "orvo-host: no simulation: " << simulation.error() << "\n";
         }
-        host.simulate(std::move(simulation.slots));
-        status = runServed(host, devices, clock, session, *options, watchdog, keepState);
+        host.simulate(simulation.ok() ? std::move(simulation).value()
+                                      : std::vector<simulated_slot>());
+        status = runServed(host, devices, clock, session, options, watchdog, keepState);
     }
     const size_t components = host.componentCount();
     host.close();
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
     setWindowMessageWaker({});
     // What the last rounds changed, and what the components did as they went.
     if (state) state->flush();
-    if (!options->headless && status == 0) {
+    if (!options.headless && status == 0) {
         std::cerr << "orvo-host: stopped; " << components - host.componentCount() << " of "
                   << components << " components deleted\n";
     }

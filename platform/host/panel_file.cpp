@@ -118,9 +118,9 @@ public:
             return fail(what + ": send=\"" + wire.send + "\" is not a target");
         }
         if (text) {
-            std::string reason;
-            wire.text = wire_template::parse(text.value(), reason);
-            if (!wire.text) return fail(what + ": " + reason);
+            result<wire_template> parsed = wire_template::parse(text.value());
+            if (!parsed.ok()) return fail(what + ": " + parsed.error());
+            wire.text = std::move(parsed).value();
         }
         if (!wire.navigate.empty() && !staysBelowRoot(wire.navigate)) {
             return fail(what + ": navigate=\"" + wire.navigate + "\" leaves the panel root");

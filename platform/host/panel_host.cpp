@@ -792,9 +792,9 @@ action_result panel_host::type(std::string_view path, std::string_view text) {
     if (!isLive(*where)) {
         return action_result::failure(std::string(path) + " is disabled or hidden");
     }
-    std::optional<std::string> event = keyboard->enter(text, reason);
-    if (!event) return action_result::failure(reason);
-    postEvent(where->owner, where->panelId, keyboard->id(), std::move(*event));
+    result<std::string> event = keyboard->enter(text);
+    if (!event.ok()) return action_result::failure(event.error());
+    postEvent(where->owner, where->panelId, keyboard->id(), std::move(event).value());
     settle();
     return action_result::success();
 }

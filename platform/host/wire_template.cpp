@@ -8,12 +8,12 @@ constexpr int kMaxSubs = 32;
 
 }  // namespace
 
-std::optional<wire_template> wire_template::parse(std::string_view text, std::string& error) {
-    wire_template result;
+result<wire_template> wire_template::parse(std::string_view text) {
+    wire_template parsed;
     std::string literal;
     const auto flushLiteral = [&] {
         if (literal.empty()) return;
-        result.m_parts.push_back({part_kind::literal, std::move(literal)});
+        parsed.m_parts.push_back({part_kind::literal, std::move(literal)});
         literal.clear();
     };
     for (size_t i = 0; i < text.size(); ++i) {
@@ -28,8 +28,7 @@ std::optional<wire_template> wire_template::parse(std::string_view text, std::st
         }
         const size_t close = text.find('}', i);
         if (close == std::string_view::npos) {
-            error = "a placeholder is not closed in \"" + std::string(text) + "\"";
-            return std::nullopt;
+            return failed{"a placeholder is not closed in \"" + std::string(text) + "\""};
         }
         const std::string_view name = text.substr(i + 1, close - i - 1);
         part placeholder{part_kind::literal, {}};
@@ -50,20 +49,18 @@ std::optional<wire_template> wire_template::parse(std::string_view text, std::st
                 std::from_chars(digits.data(), digits.data() + digits.size(), placeholder.sub);
             if (failure != std::errc() || end != digits.data() + digits.size() ||
                 placeholder.sub < 0 || placeholder.sub >= kMaxSubs) {
-                error = "unknown placeholder {" + std::string(name) + "}";
-                return std::nullopt;
+                return failed{"unknown placeholder {" + std::string(name) + "}"};
             }
             placeholder.kind = part_kind::sub;
         } else {
-            error = "unknown placeholder {" + std::string(name) + "}";
-            return std::nullopt;
+            return failed{"unknown placeholder {" + std::string(name) + "}"};
         }
         flushLiteral();
-        result.m_parts.push_back(std::move(placeholder));
+        parsed.m_parts.push_back(std::move(placeholder));
         i = close;
     }
     flushLiteral();
-    return result;
+    return parsed;
 }
 
 std::string wire_template::expand(const wire_event& event) const {

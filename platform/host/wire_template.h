@@ -5,12 +5,12 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "orvo/orvo_host_abi.h"
+#include "platform/win32/result.h"
 
 // What a wire's text is filled from: the event of one control.
 struct wire_event {
@@ -23,9 +23,9 @@ struct wire_event {
 
 class wire_template final {
 public:
-    // Reads text; nullopt for a placeholder that is not closed or not one of the names above,
-    // with error saying which.
-    static std::optional<wire_template> parse(std::string_view text, std::string& error);
+    // Reads text; fails for a placeholder that is not closed or not one of the names above,
+    // saying which.
+    static result<wire_template> parse(std::string_view text);
 
     // The text with every placeholder filled from event.
     std::string expand(const wire_event& event) const;

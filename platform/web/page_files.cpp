@@ -18,7 +18,7 @@ bool isPlainName(std::string_view name) {
 
 }  // namespace
 
-bool page_files::load(const std::filesystem::path& folder, std::string& error) {
+result<void> page_files::load(const std::filesystem::path& folder) {
     m_files.clear();
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
@@ -37,14 +37,12 @@ bool page_files::load(const std::filesystem::path& folder, std::string& error) {
         m_files[name] = file{contentType(name), std::move(body)};
     }
     if (failure) {
-        error = "cannot read " + folder.string() + ": " + failure.message();
-        return false;
+        return failed{"cannot read " + folder.string() + ": " + failure.message()};
     }
     if (m_files.count("index.html") == 0) {
-        error = folder.string() + " holds no index.html";
-        return false;
+        return failed{folder.string() + " holds no index.html"};
     }
-    return true;
+    return {};
 }
 
 const page_files::file* page_files::find(std::string_view name) const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/result.h"
+
 class page_files final {
 public:
     struct file {
@@ -20,9 +22,8 @@ public:
     static constexpr size_t kMaxFileBytes = 4 << 20;
 
     // Reads every regular file directly in folder whose name is letters, digits, '.', '_' and
-    // '-' (not starting with '.'). False, with error, when the folder cannot be read or holds no
-    // index.html.
-    bool load(const std::filesystem::path& folder, std::string& error);
+    // '-' (not starting with '.'). Fails when the folder cannot be read or holds no index.html.
+    result<void> load(const std::filesystem::path& folder);
 
     // The file called name; null when there is none.
     const file* find(std::string_view name) const;

@@ -33,31 +33,27 @@ std::string passwordFromText(std::string_view text) {
     return std::string(line);
 }
 
-bool readPasswordFile(const std::filesystem::path& path, std::string& password,
-                      std::string& error) {
+result<std::string> readPasswordFile(const std::filesystem::path& path) {
     const std::string name = path.string();
     // The mode is checked on the file that is read, not on whatever the name meant a moment ago.
     const open_file file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (file.get() < 0 || fstat(file.get(), &status) != 0) {
-        error = "cannot read the password file " + name + ": " + std::strerror(errno);
-        return false;
+        return failed{"cannot read the password file " + name + ": " + std::strerror(errno)};
     }
     if (!S_ISREG(status.st_mode)) {
-        error = "the password file " + name + " is not a regular file";
-        return false;
+        return failed{"the password file " + name + " is not a regular file"};
     }
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-        error = "the password file " + name + " is open to others (mode " + mode +
-                "): make it readable by its owner only (chmod 600 " + name + ")";
-        return false;
+        return failed{"the password file " + name + " is open to others (mode " + mode +
+                      "): make it readable by its owner only (chmod 600 " + name + ")"};
     }
     if (status.st_size > static_cast<off_t>(kMaxPasswordFileBytes)) {
-        error = "the password file " + name + " is over " + std::to_string(kMaxPasswordFileBytes) +
-                " bytes: it holds the password on its first line";
-        return false;
+        return failed{"the password file " + name + " is over " +
+                      std::to_string(kMaxPasswordFileBytes) +
+                      " bytes: it holds the password on its first line"};
     }
     std::string text(kMaxPasswordFileBytes, '\0');
     size_t filled = 0;
@@ -65,17 +61,15 @@ bool readPasswordFile(const std::filesystem::path& path, std::string& password,
         const ssize_t got = read(file.get(), text.data() + filled, text.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            error = "cannot read the password file " + name + ": " + std::strerror(errno);
-            return false;
+            return failed{"cannot read the password file " + name + ": " + std::strerror(errno)};
         }
         if (got == 0) break;
         filled += static_cast<size_t>(got);
     }
     text.resize(filled);
-    password = passwordFromText(text);
+    std::string password = passwordFromText(text);
     if (password.empty()) {
-        error = "the password file " + name + " holds no password on its first line";
-        return false;
+        return failed{"the password file " + name + " holds no password on its first line"};
     }
-    return true;
+    return password;
 }

@@ -119,8 +119,8 @@ web_front_end::~web_front_end() {
     if (m_observer != 0) m_host.removeCommandObserver(m_observer);
 }
 
-bool web_front_end::start(std::string& error) {
-    if (!m_server.start(error)) return false;
+result<void> web_front_end::start() {
+    if (result<void> started = m_server.start(); !started.ok()) return started;
     work_queue& queue = m_host.queue();
     const auto buffer = m_debug;
     const auto handler = [buffer, &queue](std::string_view text) {
@@ -158,7 +158,7 @@ bool web_front_end::start(std::string& error) {
         m_debug->previous = setDebugOutputHandler(handler);
     }
     m_debugInstalled = true;
-    return true;
+    return {};
 }
 
 std::string web_front_end::address() const {
@@ -302,16 +302,16 @@ void web_front_end::resync(uint64_t client) {
 void web_front_end::perform(uint64_t client, const std::string& text) {
     const auto found = m_clients.find(client);
     if (found == m_clients.end()) return;
-    const web_message_parse parsed = parseWebMessage(text);
-    if (!parsed.message) {
+    const result<web_message> parsed = parseWebMessage(text);
+    if (!parsed.ok()) {
         debugLine("web_front_end: page " + std::to_string(client) +
-                  " sent a malformed message: " + parsed.error);
+                  " sent a malformed message: " + parsed.error());
         json_writer out;
-        out.beginObject().key("t").value("error").key("text").value(parsed.error).endObject();
+        out.beginObject().key("t").value("error").key("text").value(parsed.error()).endObject();
         found->second.answers.push_back(out.take());
         return;
     }
-    perform(found->second, *parsed.message);
+    perform(found->second, parsed.value());
 }
 
 void web_front_end::perform(client_state& state, const web_message& message) {

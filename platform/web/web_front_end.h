@@ -74,8 +74,8 @@ public:
     web_front_end& operator=(const web_front_end&) = delete;
 
     // Starts serving and shows the components' debug output on the pages (it still goes to
-    // the ORVO_DEBUG sink too). False, with error, when the server cannot start.
-    bool start(std::string& error);
+    // the ORVO_DEBUG sink too). Fails, saying why, when the server cannot start.
+    result<void> start();
     uint16_t port() const { return m_server.port(); }
     // This run's token, which the page carries.
     const std::string& token() const { return m_server.token(); }

@@ -211,11 +211,11 @@ bool hasControlCharacter(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-web_message_parse refuse(std::string reason) { return {std::nullopt, std::move(reason)}; }
+failed refuse(std::string reason) { return {std::move(reason)}; }
 
 }  // namespace
 
-web_message_parse parseWebMessage(std::string_view text) {
+result<web_message> parseWebMessage(std::string_view text) {
     if (text.size() > kMaxWebMessageBytes) return refuse("the message is too long");
     scanner scan(text);
     std::map<std::string, parsed_value, std::less<>> values;
@@ -334,5 +334,5 @@ web_message_parse parseWebMessage(std::string_view text) {
         message.kind != "slot") {
         return refuse("\"kind\" is dest or slot");
     }
-    return {std::move(message), {}};
+    return message;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/result.h"
+
 enum class web_operation { press, down, up, pick, type, route, slot, query, open, log, gallery };
 
 struct web_message {
@@ -37,16 +39,10 @@ struct web_message {
     bool on = false;    // log
 };
 
-struct web_message_parse {
-    std::optional<web_message> message;
-    // Why the text was refused; empty when message is set.
-    std::string error;
-};
-
 // The largest frame the page may send, and the longest path and text inside it.
 constexpr size_t kMaxWebMessageBytes = 65536;
 constexpr size_t kMaxWebPathBytes = 1024;
 constexpr size_t kMaxWebTextBytes = 4096;
 
 // Reads one frame. Pure: any text gives a message or a reason, never an exception.
-web_message_parse parseWebMessage(std::string_view text);
+result<web_message> parseWebMessage(std::string_view text);

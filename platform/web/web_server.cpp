@@ -621,9 +621,9 @@ web_server::web_server(settings config, handlers on) : m_state(std::make_shared<
 
 web_server::~web_server() { stop(); }
 
-bool web_server::start(std::string& error) {
+result<void> web_server::start() {
     state& s = *m_state;
-    if (!s.files.load(s.config.pageFolder, error)) return false;
+    if (result<void> loaded = s.files.load(s.config.pageFolder); !loaded.ok()) return loaded;
     s.page = s.files.find("index.html")->body;
     for (size_t at = s.page.find(kTokenMark); at != std::string::npos;
          at = s.page.find(kTokenMark, at + s.token.size())) {
@@ -632,8 +632,8 @@ bool web_server::start(std::string& error) {
     if (!s.config.password.empty()) {
         const page_files::file* form = s.files.find("login.html");
         if (form == nullptr) {
-            error = "the page's folder " + s.config.pageFolder.string() + " has no login.html";
-            return false;
+            return failed{"the page's folder " + s.config.pageFolder.string() +
+                          " has no login.html"};
         }
         s.loginPage = form->body;
     }
@@ -641,15 +641,13 @@ bool web_server::start(std::string& error) {
         const page_files::file* theme = s.files.find("theme.css");
         if (theme != nullptr) s.theme = theme->body;
     } else if (readWholeFile(s.config.stylesheet.string(), s.theme) != whole_file_read::read) {
-        error = "cannot read the stylesheet " + s.config.stylesheet.string();
-        return false;
+        return failed{"cannot read the stylesheet " + s.config.stylesheet.string()};
     }
 
     beast::error_code failure;
     const net::ip::address address = net::ip::make_address(s.config.address, failure);
     if (failure) {
-        error = "cannot listen on " + s.config.address + ": " + failure.message();
-        return false;
+        return failed{"cannot listen on " + s.config.address + ": " + failure.message()};
     }
     const tcp::endpoint endpoint(address, s.config.port);
     s.acceptor.open(endpoint.protocol(), failure);
@@ -657,9 +655,8 @@ bool web_server::start(std::string& error) {
     if (!failure) s.acceptor.bind(endpoint, failure);
     if (!failure) s.acceptor.listen(net::socket_base::max_listen_connections, failure);
     if (failure) {
-        error = "cannot listen on " + s.config.address + ":" + std::to_string(s.config.port) +
-                ": " + failure.message();
-        return false;
+        return failed{"cannot listen on " + s.config.address + ":" + std::to_string(s.config.port) +
+                      ": " + failure.message()};
     }
     s.port = s.acceptor.local_endpoint().port();
     std::vector<std::string> names = machineNames(s.config.address);
@@ -680,7 +677,7 @@ bool web_server::start(std::string& error) {
         done.set_value();
     });
     s.running = true;
-    return true;
+    return {};
 }
 
 void web_server::stop() {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/result.h"
+
 class web_server final {
 public:
     // Every handler runs on the server's thread, must not block or throw, and may call send.
@@ -76,9 +78,9 @@ public:
     web_server(const web_server&) = delete;
     web_server& operator=(const web_server&) = delete;
 
-    // Reads the page's files, listens, and starts the server's thread. False, with error, when
-    // the files cannot be read or the address cannot be listened on.
-    bool start(std::string& error);
+    // Reads the page's files, listens, and starts the server's thread. Fails when the files
+    // cannot be read or the address cannot be listened on.
+    result<void> start();
     // Closes every connection and joins the server's thread; no handler runs after it returns.
     void stop();
 

@@ -54,13 +54,13 @@ void setDesktopBusSendTimeout(int timeoutMs) { g_sendTimeoutMs.store(timeoutMs);
 
 std::unique_ptr<desktop_bus_member> desktop_bus_member::join(const std::string& socketPath,
                                                              delivery delivery) {
-    std::string reason;
-    const int fd = connectBusSocket(socketPath, reason);
-    if (fd < 0) {
-        debugLine("desktop bus", "nothing serves " + socketPath + " (" + reason +
+    const result<int> connected = connectBusSocket(socketPath);
+    if (!connected.ok()) {
+        debugLine("desktop bus", "nothing serves " + socketPath + " (" + connected.error() +
                                      "); this process is a desktop of its own");
         return nullptr;
     }
+    const int fd = connected.value();
     std::unique_ptr<desktop_bus_member> member(new desktop_bus_member(fd, std::move(delivery)));
     bus_frame hello;
     hello.type = bus_frame_type::hello;

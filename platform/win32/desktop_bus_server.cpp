@@ -126,52 +126,39 @@ desktop_bus_server::~desktop_bus_server() { stop(); }
 
 bool desktop_bus_server::isRunning() const { return m_serving != nullptr; }
 
-bool desktop_bus_server::start(const std::string& socketPath) {
-    std::string error;
-    if (start(socketPath, error)) return true;
-    debugLine("desktop bus", error);
-    return false;
-}
-
-bool desktop_bus_server::start(const std::string& socketPath, std::string& error) {
+result<void> desktop_bus_server::start(const std::string& socketPath) {
     if (m_serving) {
-        error = "cannot serve " + socketPath + ": this server already serves";
-        return false;
+        return failed{"cannot serve " + socketPath + ": this server already serves"};
     }
-    std::string reason;
-    if (!checkPrivateFolder(socketFolder(socketPath), true, reason)) {
-        error = "cannot serve " + socketPath + ": " + reason;
-        return false;
+    if (result<void> folder = checkPrivateFolder(socketFolder(socketPath), true); !folder.ok()) {
+        return failed{"cannot serve " + socketPath + ": " + folder.error()};
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path) {
-        error = "cannot serve " + socketPath + ": the path is too long for a socket";
-        return false;
+        return failed{"cannot serve " + socketPath + ": the path is too long for a socket"};
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     struct stat existing {};
     if (::lstat(socketPath.c_str(), &existing) == 0) {
-        const int probe = connectBusSocket(socketPath, reason);
-        if (probe >= 0) {
-            ::close(probe);
+        if (const result<int> probe = connectBusSocket(socketPath); probe.ok()) {
+            ::close(probe.value());
             // The one a user meets most: a second demo or orvo-desktop on the default path.
-            error = "another desktop bus is served at " + socketPath +
-                    "; set ORVO_DESKTOP to another path";
-            return false;
+            return failed{"another desktop bus is served at " + socketPath +
+                          "; set ORVO_DESKTOP to another path"};
         }
         if (!S_ISSOCK(existing.st_mode)) {
-            error = "cannot serve " + socketPath + ": a file that is no socket is in the way";
-            return false;
+            return failed{"cannot serve " + socketPath +
+                          ": a file that is no socket is in the way"};
         }
         ::unlink(socketPath.c_str());
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(socketPath.c_str(), 0600) != 0 || ::listen(fd, 64) != 0) {
-        error = "cannot serve " + socketPath + ": " + std::strerror(errno);
+        failed refused{"cannot serve " + socketPath + ": " + std::strerror(errno)};
         if (fd >= 0) ::close(fd);
-        return false;
+        return refused;
     }
     auto serving = std::make_unique<struct serving>();
     serving->path = socketPath;
@@ -179,7 +166,7 @@ bool desktop_bus_server::start(const std::string& socketPath, std::string& error
     serving->stopFd = ::eventfd(0, EFD_CLOEXEC);
     serving->thread = std::thread([state = serving.get()] { state->run(); });
     m_serving = std::move(serving);
-    return true;
+    return {};
 }
 
 void desktop_bus_server::stop() {

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/result.h"
+
 class desktop_bus_server final {
 public:
     desktop_bus_server();
@@ -24,12 +26,10 @@ public:
     desktop_bus_server(const desktop_bus_server&) = delete;
     desktop_bus_server& operator=(const desktop_bus_server&) = delete;
 
-    // Listens at socketPath and serves on a thread of its own until stop. False, with error saying
-    // why in one sentence, when the folder fails the check above, the path is too long, or
-    // another server answers there (a stale socket file is replaced).
-    bool start(const std::string& socketPath, std::string& error);
-    // The same, with the reason in the debug output.
-    bool start(const std::string& socketPath);
+    // Listens at socketPath and serves on a thread of its own until stop. Fails, saying why in one
+    // sentence, when the folder fails the check above, the path is too long, or another server
+    // answers there (a stale socket file is replaced).
+    result<void> start(const std::string& socketPath);
     // Closes every member's connection and removes the socket file; nothing while not started.
     void stop();
     bool isRunning() const;

@@ -8,30 +8,25 @@
 
 #include <cstring>
 
-bool checkPrivateFolder(const std::string& folder, bool create, std::string& reason) {
+result<void> checkPrivateFolder(const std::string& folder, bool create) {
     if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        reason = "cannot create " + folder + ": " + std::strerror(errno);
-        return false;
+        return failed{"cannot create " + folder + ": " + std::strerror(errno)};
     }
     struct stat status {};
     // lstat: a link could point anywhere, owned by anyone.
     if (::lstat(folder.c_str(), &status) != 0) {
-        reason = folder + ": " + std::strerror(errno);
-        return false;
+        return failed{folder + ": " + std::strerror(errno)};
     }
     if (!S_ISDIR(status.st_mode)) {
-        reason = folder + " is not a folder";
-        return false;
+        return failed{folder + " is not a folder"};
     }
     if (status.st_uid != ::geteuid()) {
-        reason = folder + " is owned by another user";
-        return false;
+        return failed{folder + " is owned by another user"};
     }
     if ((status.st_mode & 077) != 0) {
-        reason = folder + " is open to other users";
-        return false;
+        return failed{folder + " is open to other users"};
     }
-    return true;
+    return {};
 }
 
 std::string socketFolder(const std::string& socketPath) {
@@ -48,29 +43,28 @@ bool isPeerOurUser(int socket) {
     return credentials.uid == ::geteuid();
 }
 
-int connectBusSocket(const std::string& path, std::string& reason) {
-    if (!checkPrivateFolder(socketFolder(path), false, reason)) return -1;
+result<int> connectBusSocket(const std::string& path) {
+    if (result<void> folder = checkPrivateFolder(socketFolder(path), false); !folder.ok()) {
+        return failed{folder.error()};
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
-        reason = path + " is too long for a socket path";
-        return -1;
+        return failed{path + " is too long for a socket path"};
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        reason = std::string("socket: ") + std::strerror(errno);
-        return -1;
+        return failed{std::string("socket: ") + std::strerror(errno)};
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        reason = path + ": " + std::strerror(errno);
+        failed refused{path + ": " + std::strerror(errno)};
         ::close(fd);
-        return -1;
+        return refused;
     }
     if (!isPeerOurUser(fd)) {
-        reason = path + " is served by another user";
         ::close(fd);
-        return -1;
+        return failed{path + " is served by another user"};
     }
     return fd;
 }

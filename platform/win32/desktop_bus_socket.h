@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
-// True when folder is a directory owned by us that no one else may enter or change. With create,
-// a missing folder is made with mode 0700 first. reason says what is wrong otherwise.
-bool checkPrivateFolder(const std::string& folder, bool create, std::string& reason);
+#include "platform/win32/result.h"
+
+// Succeeds when folder is a directory owned by us that no one else may enter or change. With
+// create, a missing folder is made with mode 0700 first. The error says what is wrong otherwise.
+result<void> checkPrivateFolder(const std::string& folder, bool create);
 
 // The folder part of a socket path ("." for a bare name).
 std::string socketFolder(const std::string& socketPath);
@@ -20,8 +22,8 @@ std::string socketFolder(const std::string& socketPath);
 bool isPeerOurUser(int socket);
 
 // Connects to the bus socket at path after checking its folder and, once connected, that the
-// server runs as our user; -1 and a reason when it cannot.
-int connectBusSocket(const std::string& path, std::string& reason);
+// server runs as our user: the connected socket, which the caller closes, or why it cannot.
+result<int> connectBusSocket(const std::string& path);
 
 // Writes every byte (retrying short writes); false when the peer has gone. Never raises SIGPIPE.
 bool writeAll(int socket, std::string_view bytes);

@@ -53,9 +53,8 @@ int main(int argc, char** argv) {
         writeDebugOutputSink(text);
     });
     desktop_bus_server server;
-    std::string error;
-    if (!server.start(path, error)) {
-        std::fprintf(stderr, "orvo-desktop: %s\n", error.c_str());
+    if (const result<void> started = server.start(path); !started.ok()) {
+        std::fprintf(stderr, "orvo-desktop: %s\n", started.error().c_str());
         return 1;
     }
     std::printf("orvo-desktop: serving the desktop bus at %s\n", path.c_str());

@@ -38,7 +38,7 @@ protected:
         folder.write("config/dev_050.ini", "[Database]\n");
         m_socket = (folder.path() / "desktop").string();
         m_desktop = std::make_unique<scoped_env>("ORVO_DESKTOP", m_socket);
-        ASSERT_TRUE(m_bus.start(m_socket));
+        ASSERT_TRUE(m_bus.start(m_socket).ok());
         devices = std::make_unique<facility>((folder.path() / "config").string());
     }
     void TearDown() override {

@@ -106,10 +106,9 @@ TEST(ButtonControl, ReportsPressAndReleaseOnlyWhenItsFileSaysSo) {
 
 TEST(KeyboardControl, AnEntryBecomesItsTextAndItsEvent) {
     keyboard_control keyboard(described("keyboard"));
-    std::string reason;
-    EXPECT_EQ(keyboard.enter("CAM 1", reason), "text=CAM 1");
+    EXPECT_EQ(keyboard.enter("CAM 1").value(), "text=CAM 1");
     EXPECT_EQ(keyboard.get("text"), "CAM 1");
-    EXPECT_EQ(keyboard.enter("", reason), "text=");
+    EXPECT_EQ(keyboard.enter("").value(), "text=");
 }
 
 TEST(KeyboardControl, LengthValidationRefusesEntriesOutsideTheBounds) {
@@ -135,10 +134,10 @@ TEST(KeyboardControl, LengthValidationRefusesEntriesOutsideTheBounds) {
         keyboard.put("numpadValidation=Length");
         keyboard.put(std::string("minLength=") + c.minLength);
         keyboard.put(std::string("maxLength=") + c.maxLength);
-        std::string reason;
-        EXPECT_EQ(keyboard.enter(c.entry, reason).has_value(), c.accepted);
+        const result<std::string> event = keyboard.enter(c.entry);
+        EXPECT_EQ(event.ok(), c.accepted);
         EXPECT_EQ(keyboard.get("text"), c.accepted ? c.entry : "before");
-        EXPECT_EQ(reason.empty(), c.accepted);
+        EXPECT_EQ(event.error().empty(), c.accepted);
     }
 }
 

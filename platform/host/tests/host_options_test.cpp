@@ -8,26 +8,20 @@ namespace {
 
 using namespace std::string_literals;
 
-std::optional<host_options> parse(std::vector<std::string_view> args, std::string& error) {
-    return parseHostOptions(args, error);
-}
-
 TEST(HostOptions, ReadsEveryOption) {
-    std::string error;
-    const std::optional<host_options> options =
-        parse({"--config", "demo/config", "--system", "demo", "--panels", "demo/panels", "--panel",
-               "routing.orvo_ui", "--components", "a:b", "--headless"},
-              error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->config, "demo/config");
-    EXPECT_EQ(options->system, "demo");
-    EXPECT_EQ(options->panels, "demo/panels");
-    EXPECT_EQ(options->panel, "routing.orvo_ui");
-    EXPECT_EQ(options->components, "a:b");
-    EXPECT_TRUE(options->headless);
-    EXPECT_TRUE(options->vek);
-    EXPECT_FALSE(options->desktop);
-    EXPECT_EQ(options->systemConfigFolder(),
+    const result<host_options> options =
+        parseHostOptions({"--config", "demo/config", "--system", "demo", "--panels", "demo/panels",
+                          "--panel", "routing.orvo_ui", "--components", "a:b", "--headless"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().config, "demo/config");
+    EXPECT_EQ(options.value().system, "demo");
+    EXPECT_EQ(options.value().panels, "demo/panels");
+    EXPECT_EQ(options.value().panel, "routing.orvo_ui");
+    EXPECT_EQ(options.value().components, "a:b");
+    EXPECT_TRUE(options.value().headless);
+    EXPECT_TRUE(options.value().vek);
+    EXPECT_FALSE(options.value().desktop);
+    EXPECT_EQ(options.value().systemConfigFolder(),
               std::filesystem::path("demo/config/demo/config/system"));
 }
 
@@ -43,117 +37,132 @@ TEST(HostOptions, RefusesIncompleteCommandLines) {
     };
     for (const auto& [args, reason] : kBad) {
         SCOPED_TRACE(reason);
-        std::string error;
-        EXPECT_FALSE(parse(args, error).has_value());
-        EXPECT_EQ(error, reason);
+        const result<host_options> refused = parseHostOptions(args);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), reason);
     }
 }
 
 TEST(HostOptions, TheStuckLimitIsAPositiveNumberOfMilliseconds) {
-    std::string error;
-    std::optional<host_options> options = parse({"--panels", "p", "--panel", "x"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->stuckLimit, std::chrono::milliseconds(5000));
-    options = parse({"--panels", "p", "--panel", "x", "--stuck-limit", "250"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->stuckLimit, std::chrono::milliseconds(250));
+    result<host_options> options = parseHostOptions({"--panels", "p", "--panel", "x"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().stuckLimit, std::chrono::milliseconds(5000));
+    options = parseHostOptions({"--panels", "p", "--panel", "x", "--stuck-limit", "250"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().stuckLimit, std::chrono::milliseconds(250));
     for (const char* bad : {"0", "-1", "5s", "3600001", "99999999999"}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--stuck-limit", bad}, error));
-        EXPECT_EQ(error, "--stuck-limit takes milliseconds from 1 to 3600000, not "s + bad);
+        const result<host_options> refused =
+            parseHostOptions({"--panels", "p", "--panel", "x", "--stuck-limit", bad});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(),
+                  "--stuck-limit takes milliseconds from 1 to 3600000, not "s + bad);
     }
 }
 
 TEST(HostOptions, ServesThePageWhereListenSays) {
-    std::string error;
-    std::optional<host_options> options = parse({"--panels", "p", "--panel", "x"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->listenAddress, "127.0.0.1");
-    EXPECT_EQ(options->listenPort, 0);
-    options = parse({"--panels", "p", "--panel", "x", "--listen", "[::1]:8080", "--stylesheet",
-                     "site.css", "--web", "page", "--no-input"},
-                    error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->listenAddress, "::1");
-    EXPECT_EQ(options->listenPort, 8080);
-    EXPECT_EQ(options->stylesheet, "site.css");
-    EXPECT_EQ(options->web, "page");
-    EXPECT_TRUE(options->noInput);
+    result<host_options> options = parseHostOptions({"--panels", "p", "--panel", "x"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().listenAddress, "127.0.0.1");
+    EXPECT_EQ(options.value().listenPort, 0);
+    options = parseHostOptions({"--panels", "p", "--panel", "x", "--listen", "[::1]:8080",
+                                "--stylesheet", "site.css", "--web", "page", "--no-input"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().listenAddress, "::1");
+    EXPECT_EQ(options.value().listenPort, 8080);
+    EXPECT_EQ(options.value().stylesheet, "site.css");
+    EXPECT_EQ(options.value().web, "page");
+    EXPECT_TRUE(options.value().noInput);
 
     for (const char* bad : {"8080", "localhost:8080", "127.0.0.1:65536", "127.0.0.1:", "::1:80",
                             "127.0.0.1:-1", "[127.0.0.1]:80"}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--listen", bad}, error));
-        EXPECT_EQ(error,
+        const result<host_options> refused =
+            parseHostOptions({"--panels", "p", "--panel", "x", "--listen", bad});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(),
                   std::string("--listen takes ADDRESS:PORT (a numeric address), not ") + bad);
     }
-    EXPECT_FALSE(
-        parse({"--panels", "p", "--panel", "x", "--headless", "--listen", "127.0.0.1:1"}, error));
-    EXPECT_EQ(error,
-              "--headless serves no page: --listen, --stylesheet, --web and --no-input go without "
-              "it");
+    {
+        const result<host_options> refused = parseHostOptions(
+            {"--panels", "p", "--panel", "x", "--headless", "--listen", "127.0.0.1:1"});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(
+            refused.error(),
+            "--headless serves no page: --listen, --stylesheet, --web and --no-input go without "
+            "it");
+    }
 }
 
 TEST(HostOptions, TakesMoreHostNamesAndThePasswordFileForThePage) {
-    std::string error;
-    std::optional<host_options> options =
-        parse({"--panels", "p", "--panel", "x", "--listen", "0.0.0.0:8080", "--allow-host",
-               "desk1.example", "--password-file", "/etc/orvo/page", "--allow-host", "10.0.0.9"},
-              error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->allowHosts, (std::vector<std::string>{"desk1.example", "10.0.0.9"}));
-    EXPECT_EQ(options->passwordFile, "/etc/orvo/page");
-    EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--allow-host"}, error));
-    EXPECT_EQ(error, "--allow-host needs a value");
-    EXPECT_FALSE(
-        parse({"--panels", "p", "--panel", "x", "--headless", "--password-file", "f"}, error));
-    EXPECT_EQ(error, "--headless serves no page: --allow-host and --password-file go without it");
+    result<host_options> options = parseHostOptions(
+        {"--panels", "p", "--panel", "x", "--listen", "0.0.0.0:8080", "--allow-host",
+         "desk1.example", "--password-file", "/etc/orvo/page", "--allow-host", "10.0.0.9"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().allowHosts, (std::vector<std::string>{"desk1.example", "10.0.0.9"}));
+    EXPECT_EQ(options.value().passwordFile, "/etc/orvo/page");
+    {
+        const result<host_options> refused =
+            parseHostOptions({"--panels", "p", "--panel", "x", "--allow-host"});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), "--allow-host needs a value");
+    }
+    {
+        const result<host_options> refused = parseHostOptions(
+            {"--panels", "p", "--panel", "x", "--headless", "--password-file", "f"});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(),
+                  "--headless serves no page: --allow-host and --password-file go without it");
+    }
 }
 
 TEST(HostOptions, TheCommsServerRunsUnlessTurnedOffAndServesTheDesktopWhenAsked) {
-    std::string error;
-    std::optional<host_options> options =
-        parse({"--panels", "p", "--panel", "x", "--no-vek", "--headless"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_FALSE(options->vek);
-    options = parse({"--panels", "p", "--panel", "x", "--desktop"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_TRUE(options->vek);
-    EXPECT_TRUE(options->desktop);
+    result<host_options> options =
+        parseHostOptions({"--panels", "p", "--panel", "x", "--no-vek", "--headless"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_FALSE(options.value().vek);
+    options = parseHostOptions({"--panels", "p", "--panel", "x", "--desktop"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_TRUE(options.value().vek);
+    EXPECT_TRUE(options.value().desktop);
 }
 
 TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolderThatHoldsAFacility) {
     const test_folder folder;
-    std::string error;
-    EXPECT_FALSE(onlySystemIn(folder.path(), error).has_value());
-    EXPECT_EQ(error, "no facility in " + folder.path().string() +
-                         ": no folder in it holds SYSTEM/config/system/instances.xml");
+    result<std::string> system = onlySystemIn(folder.path());
+    EXPECT_FALSE(system.ok());
+    EXPECT_EQ(system.error(), "no facility in " + folder.path().string() +
+                                  ": no folder in it holds SYSTEM/config/system/instances.xml");
     folder.write("demo/config/system/instances.xml", "<instances/>");
     folder.write("readme.txt", "not a system");
     folder.write("other/x", "");
-    EXPECT_EQ(onlySystemIn(folder.path(), error), "demo");
+    system = onlySystemIn(folder.path());
+    ASSERT_TRUE(system.ok()) << system.error();
+    EXPECT_EQ(system.value(), "demo");
     folder.write("other/config/system/instances.xml", "<instances/>");
-    EXPECT_FALSE(onlySystemIn(folder.path(), error).has_value());
-    EXPECT_EQ(error,
+    system = onlySystemIn(folder.path());
+    EXPECT_FALSE(system.ok());
+    EXPECT_EQ(system.error(),
               folder.path().string() + " holds 2 systems (demo, other); name one with --system");
 }
 
 TEST(HostOptions, TheWorkstationIsANumberFrom1AndHelpNeedsNothingElse) {
-    std::string error;
-    std::optional<host_options> options = parse({"--panels", "p", "--panel", "x"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_FALSE(options->workstation.has_value());
-    options = parse({"--panels", "p", "--panel", "x", "--workstation", "65535"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_EQ(options->workstation, 65535u);
+    result<host_options> options = parseHostOptions({"--panels", "p", "--panel", "x"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_FALSE(options.value().workstation.has_value());
+    options = parseHostOptions({"--panels", "p", "--panel", "x", "--workstation", "65535"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().workstation, 65535u);
     for (const char* bad : {"0", "-1", "65536", "1x", " 1"}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(parse({"--panels", "p", "--panel", "x", "--workstation", bad}, error));
-        EXPECT_EQ(error, "--workstation takes a number from 1 to 65535, not "s + bad);
+        const result<host_options> refused =
+            parseHostOptions({"--panels", "p", "--panel", "x", "--workstation", bad});
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), "--workstation takes a number from 1 to 65535, not "s + bad);
     }
-    options = parse({"--help"}, error);
-    ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_TRUE(options->help);
+    options = parseHostOptions({"--help"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_TRUE(options.value().help);
 }
 
 }  // namespace

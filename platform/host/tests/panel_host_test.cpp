@@ -676,11 +676,11 @@ TEST_F(PanelHost, TheSimulationWritesEachSlotItsValuesInTurnOnHostTime) {
     folder.write("config/simulation.xml",
                  "<simulation><slot device='13' index='3' every_ms='100' values='a|b|'/>"
                  "</simulation>");
-    const facility_simulation read =
+    const result<std::vector<simulated_slot>> read =
         readFacilitySimulation(folder.path() / "config/simulation.xml");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.error(), "");
     showMain("");
-    host().simulate(read.slots);
+    host().simulate(read.value());
     EXPECT_EQ(devices->slot(13, 3), "a");  // at once
     host().advance(100);
     EXPECT_EQ(devices->slot(13, 3), "b");
@@ -692,8 +692,8 @@ TEST_F(PanelHost, TheSimulationWritesEachSlotItsValuesInTurnOnHostTime) {
 
 TEST(FacilitySimulation, RefusesAFileItCannotKeep) {
     test_folder folder;
-    EXPECT_TRUE(readFacilitySimulation(folder.path() / "none.xml").slots.empty());
-    EXPECT_EQ(readFacilitySimulation(folder.path() / "none.xml").error, "");
+    EXPECT_TRUE(readFacilitySimulation(folder.path() / "none.xml").value().empty());
+    EXPECT_EQ(readFacilitySimulation(folder.path() / "none.xml").error(), "");
     const std::pair<const char*, const char*> cases[] = {
         {"not xml", "not XML"},
         {"<other/>", "the root is not <simulation>"},
@@ -705,10 +705,10 @@ TEST(FacilitySimulation, RefusesAFileItCannotKeep) {
     };
     for (const auto& [contents, reason] : cases) {
         SCOPED_TRACE(contents);
-        const facility_simulation read =
+        const result<std::vector<simulated_slot>> read =
             readFacilitySimulation(folder.write("simulation.xml", contents));
-        EXPECT_TRUE(read.slots.empty());
-        EXPECT_NE(read.error.find(reason), std::string::npos) << read.error;
+        EXPECT_FALSE(read.ok());  // so it keeps no slots
+        EXPECT_NE(read.error().find(reason), std::string::npos) << read.error();
     }
 }
 

@@ -32,10 +32,9 @@ TEST(WireTemplate, FillsEveryPlaceholderFromTheEvent) {
                            }};
     for (const expand_case& c : kExpandCases) {
         SCOPED_TRACE(c.text);
-        std::string error;
-        const std::optional<wire_template> parsed = wire_template::parse(c.text, error);
-        ASSERT_TRUE(parsed.has_value()) << error;
-        EXPECT_EQ(parsed->expand(event), c.expected);
+        const result<wire_template> parsed = wire_template::parse(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed.value().expand(event), c.expected);
     }
 }
 
@@ -51,9 +50,9 @@ TEST(WireTemplate, RefusesPlaceholdersItDoesNotKnow) {
     };
     for (const auto& [text, reason] : kBad) {
         SCOPED_TRACE(text);
-        std::string error;
-        EXPECT_FALSE(wire_template::parse(text, error).has_value());
-        EXPECT_EQ(error, reason);
+        const result<wire_template> parsed = wire_template::parse(text);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error(), reason);
     }
 }
 

@@ -19,10 +19,9 @@ TEST(PasswordFile, ReadsTheFirstLineOfAFileOnlyItsOwnerCanRead) {
     const std::string path = (folder.path() / "password").string();
     folder.write("password", " spaced  pass \n");
     chmod(path.c_str(), 0600);
-    std::string password;
-    std::string error;
-    ASSERT_TRUE(readPasswordFile(path, password, error)) << error;
-    EXPECT_EQ(password, " spaced  pass ");
+    const result<std::string> password = readPasswordFile(path);
+    ASSERT_TRUE(password.ok()) << password.error();
+    EXPECT_EQ(password.value(), " spaced  pass ");
 }
 
 TEST(PasswordFile, RefusesAFileOpenToOthersAndSaysWhatToDo) {
@@ -66,11 +65,10 @@ TEST(PasswordFile, RefusesAFileOpenToOthersAndSaysWhatToDo) {
     for (const refusal& r : kRefusals) {
         SCOPED_TRACE(r.error);
         chmod(r.path.c_str(), r.mode);
-        std::string password;
-        std::string error;
-        EXPECT_FALSE(readPasswordFile(r.path, password, error));
-        EXPECT_EQ(error, r.error);
-        EXPECT_EQ(error.find("s3cret"), std::string::npos);
+        const result<std::string> password = readPasswordFile(r.path);
+        EXPECT_FALSE(password.ok());
+        EXPECT_EQ(password.error(), r.error);
+        EXPECT_EQ(password.error().find("s3cret"), std::string::npos);
     }
 }
 

@@ -49,8 +49,8 @@ protected:
         settings.pageFolder = ORVO_WEB_STATIC;
         settings.panelRoot = folder.path() / "panels";
         front = std::make_unique<web_front_end>(*host, *devices, settings);
-        std::string error;
-        EXPECT_TRUE(front->start(error)) << error;
+        const result<void> started = front->start();
+        EXPECT_TRUE(started.ok()) << started.error();
     }
 
     // Runs the host thread's loop, as orvo-host does, while page does its part on a thread of

@@ -80,10 +80,10 @@ constexpr message_case kGood[] = {
 TEST(WebMessage, ReadsEveryOperation) {
     for (const message_case& c : kGood) {
         SCOPED_TRACE(c.text);
-        const web_message_parse parsed = parseWebMessage(c.text);
-        ASSERT_TRUE(parsed.message.has_value()) << parsed.error;
-        EXPECT_EQ(describe(*parsed.message), c.expected);
-        EXPECT_EQ(parsed.error, "");
+        const result<web_message> parsed = parseWebMessage(c.text);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(describe(parsed.value()), c.expected);
+        EXPECT_EQ(parsed.error(), "");
     }
 }
 
@@ -126,23 +126,23 @@ constexpr message_case kBad[] = {
 TEST(WebMessage, RefusesEverythingElseWithItsReason) {
     for (const message_case& c : kBad) {
         SCOPED_TRACE(c.text);
-        const web_message_parse parsed = parseWebMessage(c.text);
-        EXPECT_FALSE(parsed.message.has_value());
-        EXPECT_EQ(parsed.error, c.expected);
+        const result<web_message> parsed = parseWebMessage(c.text);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error(), c.expected);
     }
 }
 
 TEST(WebMessage, RefusesTooLongTextsAndFrames) {
     const std::string longPath(kMaxWebPathBytes + 1, 'a');
-    EXPECT_EQ(parseWebMessage(R"({"op":"press","path":")" + longPath + "\"}").error,
+    EXPECT_EQ(parseWebMessage(R"({"op":"press","path":")" + longPath + "\"}").error(),
               "a path or panel name is too long");
     const std::string longText(kMaxWebTextBytes + 1, 'a');
-    EXPECT_EQ(parseWebMessage(R"({"op":"type","path":"k","text":")" + longText + "\"}").error,
+    EXPECT_EQ(parseWebMessage(R"({"op":"type","path":"k","text":")" + longText + "\"}").error(),
               "the text is too long");
-    EXPECT_EQ(parseWebMessage(std::string(kMaxWebMessageBytes + 1, ' ')).error,
+    EXPECT_EQ(parseWebMessage(std::string(kMaxWebMessageBytes + 1, ' ')).error(),
               "the message is too long");
     // Deep nesting is no JSON this reader takes, and costs it no stack.
-    EXPECT_EQ(parseWebMessage(R"({"op":)" + std::string(10000, '[')).error,
+    EXPECT_EQ(parseWebMessage(R"({"op":)" + std::string(10000, '[')).error(),
               "\"op\" takes a string");
 }
 

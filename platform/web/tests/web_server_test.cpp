@@ -45,8 +45,8 @@ protected:
         settings.requestTimeout = requestTimeout;
         if (adjust) adjust(settings);
         server = std::make_unique<web_server>(settings, std::move(on));
-        std::string error;
-        EXPECT_TRUE(server->start(error)) << error;
+        const result<void> started = server->start();
+        EXPECT_TRUE(started.ok()) << started.error();
         return *server;
     }
 
@@ -123,19 +123,21 @@ TEST_F(WebServer, AFacilitysStylesheetTakesThePlaceOfTheTheme) {
     settings.pageFolder = folder.path() / "page";
     settings.stylesheet = folder.write("site.css", ".state-dest_selected { color: red; }");
     server = std::make_unique<web_server>(settings, web_server::handlers{});
-    std::string error;
-    ASSERT_TRUE(server->start(error)) << error;
+    const result<void> started = server->start();
+    ASSERT_TRUE(started.ok()) << started.error();
     EXPECT_NE(get("/theme.css").find("\r\n\r\n.state-dest_selected { color: red; }"),
               std::string::npos);
 
     settings.stylesheet = folder.path() / "missing.css";
     web_server missing(settings, {});
-    EXPECT_FALSE(missing.start(error));
-    EXPECT_EQ(error, "cannot read the stylesheet " + settings.stylesheet.string());
+    const result<void> noStylesheet = missing.start();
+    EXPECT_FALSE(noStylesheet.ok());
+    EXPECT_EQ(noStylesheet.error(), "cannot read the stylesheet " + settings.stylesheet.string());
     settings.pageFolder = folder.path() / "panels";
     web_server pageless(settings, {});
-    EXPECT_FALSE(pageless.start(error));
-    EXPECT_EQ(error, settings.pageFolder.string() + " holds no index.html");
+    const result<void> noPage = pageless.start();
+    EXPECT_FALSE(noPage.ok());
+    EXPECT_EQ(noPage.error(), settings.pageFolder.string() + " holds no index.html");
 }
 
 TEST_F(WebServer, RefusesWhatItDoesNotServeWithOneDebugLineEach) {

@@ -178,7 +178,7 @@ protected:
 };
 
 TEST_F(DesktopBus, SendsPostsAndCopyDataCrossBetweenProcesses) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -205,7 +205,7 @@ TEST_F(DesktopBus, SendsPostsAndCopyDataCrossBetweenProcesses) {
 }
 
 TEST_F(DesktopBus, BroadcastIsAnsweredByASendBackDuringTheCall) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -225,7 +225,7 @@ TEST_F(DesktopBus, WakerWakesAThreadThatSleepsElsewhereForSendsAndPosts) {
         ++wakes;
         woken.notify_one();
     });
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -256,7 +256,7 @@ TEST_F(DesktopBus, WakerWakesAThreadThatSleepsElsewhereForSendsAndPosts) {
 }
 
 TEST_F(DesktopBus, LargeBlocksCrossingEachOtherArriveWhole) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -275,7 +275,7 @@ TEST_F(DesktopBus, LargeBlocksCrossingEachOtherArriveWhole) {
 }
 
 TEST_F(DesktopBus, PostsToAPeerThatReadsNothingNeverBlock) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -286,7 +286,7 @@ TEST_F(DesktopBus, PostsToAPeerThatReadsNothingNeverBlock) {
 }
 
 TEST_F(DesktopBus, PeerThatGoesAwayTakesItsWindowsAndSendsToThemGiveZero) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -335,7 +335,7 @@ TEST(OrvoDesktop, HelpGoesToStandardOutputAndAnUnknownOptionIsNamedFirst) {
 
 TEST_F(DesktopBus, MalformedFrameDropsThatPeerAndTheServerGoesOn) {
     debug_capture capture;
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -365,7 +365,7 @@ TEST_F(DesktopBus, MalformedFrameDropsThatPeerAndTheServerGoesOn) {
 TEST_F(DesktopBus, PeerOfAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     debug_capture capture;
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     const pid_t child = ::fork();
     if (child == 0) {
         // Files are still reached as root, so only the server's own check can refuse it.
@@ -415,11 +415,11 @@ TEST_F(DesktopBus, ServerRefusesAFolderOthersCanEnter) {
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         desktop_bus_server server;
-        EXPECT_EQ(server.start((folder / "desktop").string()), c.isServed);
+        EXPECT_EQ(server.start((folder / "desktop").string()).ok(), c.isServed);
     }
     // A missing folder is made private.
     desktop_bus_server server;
-    ASSERT_TRUE(server.start((m_folder.path() / "made" / "desktop").string()));
+    ASSERT_TRUE(server.start((m_folder.path() / "made" / "desktop").string()).ok());
     struct stat made {};
     ASSERT_EQ(::stat((m_folder.path() / "made").c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0700u);
@@ -477,7 +477,7 @@ namespace {
 
 TEST_F(DesktopBus, StoppedPeerAnswersZeroWithinTheLimitOnceAndGetsNothingMoreUntilItRuns) {
     debug_capture capture;
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
@@ -510,7 +510,7 @@ TEST_F(DesktopBus, StoppedPeerAnswersZeroWithinTheLimitOnceAndGetsNothingMoreUnt
 
 TEST_F(DesktopBus, ServerDropsAMemberThatReadsNothingAndServesTheOthers) {
     debug_capture capture;
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     // A window whose description is as long as a frame allows, so each answer is large.
     const std::string longName(kMaxBusNameLength, 'n');
     WNDCLASSA windowClass{};
@@ -550,7 +550,7 @@ TEST_F(DesktopBus, ServerDropsAMemberThatReadsNothingAndServesTheOthers) {
 }
 
 TEST_F(DesktopBus, AProcessPastItsWindowQuotaFailsAndAnotherStillCreatesWindows) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     std::vector<HWND> greedy;
     for (uint32_t i = 1; i < kMaxWindowsPerProcess; ++i) {
@@ -571,7 +571,7 @@ TEST_F(DesktopBus, AProcessPastItsWindowQuotaFailsAndAnotherStillCreatesWindows)
 }
 
 TEST_F(DesktopBus, PostsToAPeerThatReadsNothingFailPastTheQuotaAndOthersStillTakeThem) {
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer hung("busPeer");
     ASSERT_NE(hung.window, nullptr);
@@ -596,7 +596,7 @@ TEST_F(DesktopBus, PostsToAPeerThatReadsNothingFailPastTheQuotaAndOthersStillTak
 
 TEST_F(DesktopBus, UnfinishedFramesPastTheTotalDropTheBiggestNewestHolder) {
     debug_capture capture;
-    ASSERT_TRUE(m_server.start(m_socket));
+    ASSERT_TRUE(m_server.start(m_socket).ok());
     join();
     peer other("busPeer");
     ASSERT_NE(other.window, nullptr);
