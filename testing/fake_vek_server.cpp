@@ -15,7 +15,8 @@ constexpr const char* kServerClass = "vekServerWindow";
 }  // namespace
 
 fake_vek_server::fake_vek_server() {
-    registerOwnedWindowClass(kServerClass, procedure);
+    registerOwnedWindowClass(kServerClass,
+                             &ownedWindowProcedure<fake_vek_server, &fake_vek_server::handle>);
     m_window = createOwnedWindow(kServerClass, "VEK", nullptr, this);
 }
 
@@ -39,12 +40,6 @@ int fake_vek_server::sendBytes(HWND client, UINT message, const std::string& byt
                             const_cast<char*>(bytes.data())};
     return static_cast<int>(SendMessageA(client, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
                                          reinterpret_cast<LPARAM>(&copyData)));
-}
-
-LRESULT fake_vek_server::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keepWindowOwner(window, message, lParam)) return 0;
-    auto* server = windowOwner<fake_vek_server>(window);
-    return server == nullptr ? 0 : server->handle(message, wParam, lParam);
 }
 
 LRESULT fake_vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -59,7 +59,6 @@ public:
     std::vector<WPARAM> replies;  // the word of every VEKM_REPLY that reached the server
 
 private:
-    static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_window = nullptr;

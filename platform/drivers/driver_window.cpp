@@ -45,7 +45,8 @@ driver_window::driver_window(facility& devices, driver_kind kind, int device, in
     const bool router = kind == driver_kind::router;
     const char* className = router ? kRouterDriverWindowClass : kInfodriverWindowClass;
     // The drivers of a process share the class the first one registered.
-    if (registerOwnedWindowClass(className, &driver_window::windowProc) == 0 &&
+    if (registerOwnedWindowClass(
+            className, &ownedWindowProcedure<driver_window, &driver_window::handle>) == 0 &&
         GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         debugLine("driver_window",
                   "cannot register the window class: " + std::to_string(GetLastError()));
@@ -87,13 +88,6 @@ void driver_window::setRedundancy(int state) {
     if (state == m_redundancy) return;
     m_redundancy = state;
     tellEveryone(state == kRedundancyTxRx ? DRVM_GO_TXRX : DRVM_GO_RXONLY);
-}
-
-LRESULT driver_window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keepWindowOwner(window, message, lParam)) return 0;
-    auto* driver = windowOwner<driver_window>(window);
-    if (driver == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    return driver->handle(message, wParam, lParam);
 }
 
 LRESULT driver_window::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -47,7 +47,9 @@ network_link_service::network_link_service() {
     char name[64];
     std::snprintf(name, sizeof name, "network_link_service_%p", static_cast<void*>(this));
     m_className = name;
-    registerOwnedWindowClass(m_className.c_str(), procedure);
+    registerOwnedWindowClass(
+        m_className.c_str(),
+        &ownedWindowProcedure<network_link_service, &network_link_service::handle>);
     m_window = createOwnedWindow(m_className.c_str(), "", HWND_MESSAGE, this);
     if (m_window == nullptr) {
         OutputDebugStringA("network_link_service: no window, nothing is answered\n");
@@ -104,13 +106,6 @@ void network_link_service::attach() {
         linkSend(m_window, m_serverWindow, VEKM_REGISTER_RANGE, own, record, sizeof record, nullptr,
                  0);
     }
-}
-
-LRESULT network_link_service::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keepWindowOwner(window, message, lParam)) return 0;
-    auto* service = windowOwner<network_link_service>(window);
-    if (service == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    return service->handle(message, wParam, lParam);
 }
 
 LRESULT network_link_service::handle(UINT message, WPARAM wParam, LPARAM lParam) {

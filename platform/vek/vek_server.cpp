@@ -131,7 +131,8 @@ void vek_server::client::listener::databaseChanged(int device, int database, int
 vek_server::vek_server(facility& devices, vek_limits limits)
     : m_devices(devices), m_limits(limits) {
     // A second server in the process shares the class the first registered.
-    if (registerOwnedWindowClass(kWindowClass, &vek_server::windowProc) == 0 &&
+    if (registerOwnedWindowClass(kWindowClass,
+                                 &ownedWindowProcedure<vek_server, &vek_server::handle>) == 0 &&
         GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         debugLine("vek_server",
                   "cannot register the window class: " + std::to_string(GetLastError()));
@@ -167,15 +168,8 @@ vek_server::~vek_server() {
 
 size_t vek_server::clientCount() const { return m_clients.size(); }
 
-LRESULT vek_server::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (keepWindowOwner(window, message, lParam)) return 0;
-    auto* server = windowOwner<vek_server>(window);
-    if (server == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    scope running(*server);
-    return server->handle(message, wParam, lParam);
-}
-
 LRESULT vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    scope running(*this);
     switch (message) {
         case WM_COPYDATA:
             return copyData(wParam, lParam);

@@ -28,3 +28,14 @@ T* windowOwner(HWND window) {
 
 // Forgets the owner, so that the messages still to come (WM_DESTROY) find none.
 void forgetWindowOwner(HWND window);
+
+// The procedure of a window whose owner answers every message with its member handle, called on
+// the window thread and free to send and create windows meanwhile. Before the creation's
+// WM_CREATE, and after forgetWindowOwner, a message gets DefWindowProcA's answer.
+template <typename T, LRESULT (T::*handle)(UINT, WPARAM, LPARAM)>
+LRESULT ownedWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (keepWindowOwner(window, message, lParam)) return 0;
+    T* owner = windowOwner<T>(window);
+    if (owner == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    return (owner->*handle)(message, wParam, lParam);
+}
