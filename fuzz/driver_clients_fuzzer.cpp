@@ -23,6 +23,7 @@
 #include "client/qdRemoteDrive.h"
 #include "client/vek_messages.h"
 #include "fuzz/support/fuzz_check.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -73,12 +74,8 @@ LRESULT senderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND senderWindow() {
     static HWND window = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = senderProcedure;
-        windowClass.lpszClassName = "driverClientsFuzzSender";
-        RegisterClassA(&windowClass);
-        return CreateWindowExA(0, "driverClientsFuzzSender", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, nullptr, nullptr);
+        registerOwnedWindowClass("driverClientsFuzzSender", senderProcedure);
+        return createOwnedWindow("driverClientsFuzzSender", "", HWND_MESSAGE, nullptr);
     }();
     return window;
 }

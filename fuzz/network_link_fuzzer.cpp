@@ -18,6 +18,7 @@
 #include "fuzz/support/scratch_folder.h"
 #include "platform/host/host_command.h"
 #include "platform/locators/network_link_service.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -58,12 +59,8 @@ struct setting {
         folder.write("sys/config/system/workstations.xml",
                      "<workstations><workstation id=\"1\" link_address=\"10.0.0.1\" "
                      "link_status=\"4\"/></workstations>");
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = serverProcedure;
-        windowClass.lpszClassName = "vekServerWindow";
-        RegisterClassA(&windowClass);
-        server = CreateWindowExA(0, "vekServerWindow", "VEK", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                 nullptr, nullptr);
+        registerOwnedWindowClass("vekServerWindow", serverProcedure);
+        server = createOwnedWindow("vekServerWindow", "VEK", nullptr, nullptr);
         service = new network_link_service;
         fuzzCheck(service->isAttached(), "the service did not attach");
     }

@@ -9,6 +9,7 @@
 
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -84,14 +85,10 @@ protected:
         g_log = nullptr;
     }
     static void registerClass(const char* name, WNDPROC procedure) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = procedure;
-        windowClass.lpszClassName = name;
-        ASSERT_NE(RegisterClassA(&windowClass), 0);
+        ASSERT_NE(registerOwnedWindowClass(name, procedure), 0);
     }
     static HWND create(const char* className) {
-        return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                               nullptr);
+        return createOwnedWindow(className, "", HWND_MESSAGE, nullptr);
     }
 
     link_log m_log;
