@@ -22,11 +22,6 @@ HWND private_window_class::createWindow(void* owner) const {
 
 std::optional<LRESULT> answerWindowSetUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (keepWindowOwner(window, message, lParam)) return 0;
-    if (message == WM_COPYDATA) {
-        // The sender is named by the low 16 bits only, as it is to every peer.
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     return std::nullopt;
 }

@@ -99,11 +99,7 @@ struct fuzz_window {
         if (keepWindowOwner(window, message, lParam)) return 0;
         auto* self = windowOwner<fuzz_window>(window);
         if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-        if (message == WM_COPYDATA) {
-            linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                        reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-            return 1;
-        }
+        if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
         if (message == XCM_DRIVER_IS) self->driver = reinterpret_cast<HWND>(wParam);
         if (message == XCM_COMMAND && self->passOn && self->driver != nullptr &&
             linkBlockSize(reinterpret_cast<const void*>(lParam))) {

@@ -25,11 +25,7 @@ namespace {
 std::vector<std::string> g_sent;
 
 LRESULT serverProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     if (message == VEKM_FIND_SERVER) {
         SendMessageA(reinterpret_cast<HWND>(wParam), VEKM_SERVER_IS,
                      reinterpret_cast<WPARAM>(window), 0);

@@ -79,11 +79,7 @@ struct client_window {
 };
 
 LRESULT clientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     if (message == VEKM_REVERTIVE_TEXT_1) {
         const char* text = reinterpret_cast<const char*>(lParam);
         const std::optional<size_t> size = linkBlockSize(text);

@@ -35,11 +35,7 @@ struct link_log {
 link_log* g_log = nullptr;
 
 LRESULT linkedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     if (message == kEcho || message == kRecord) {
         const char* text = reinterpret_cast<const char*>(lParam);
         const std::optional<size_t> size = linkBlockSize(text);

@@ -109,11 +109,7 @@ void network_link_service::attach() {
 }
 
 LRESULT network_link_service::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(m_window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(m_window, wParam, lParam);
     if (message == VEKM_SERVER_IS) {
         if (m_serverWindow == nullptr) m_serverWindow = reinterpret_cast<HWND>(wParam);
         return 0;

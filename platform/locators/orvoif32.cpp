@@ -14,11 +14,7 @@ namespace {
 [[maybe_unused]] constexpr orvoif32_send_entry kSendEntry = orvo_ordinal_2;
 
 LRESULT senderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 

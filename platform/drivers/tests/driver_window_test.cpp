@@ -78,11 +78,7 @@ private:
         if (keepWindowOwner(window, message, lParam)) return 0;
         auto* self = windowOwner<test_client>(window);
         if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-        if (message == WM_COPYDATA) {
-            linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                        reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-            return 1;
-        }
+        if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
         if (message < WM_USER) return DefWindowProcA(window, message, wParam, lParam);
         const char* text = reinterpret_cast<const char*>(lParam);
         const bool linked = linkBlockSize(text).has_value();

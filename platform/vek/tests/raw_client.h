@@ -62,9 +62,7 @@ private:
         if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
         switch (message) {
             case WM_COPYDATA:
-                linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                            reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-                return 1;
+                return linkReceiveCopyData(window, wParam, lParam);
             case VEKM_REVERTIVE_TEXT_1:
                 self->m_texts.emplace_back(reinterpret_cast<const char*>(lParam));
                 return 1;
