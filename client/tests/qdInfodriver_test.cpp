@@ -13,7 +13,7 @@
 #include "client/driver_messages.h"
 #include "client/orvowm32.h"
 #include "client/qdClient.h"
-#include "client/tests/fake_driver.h"
+#include "client/tests/driver_client_test.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
 #include "testing/fake_vek_server.h"
@@ -25,24 +25,9 @@
 namespace {
 
 using texts = std::vector<std::string>;
-constexpr int kDevice = 51;
 
-WPARAM word(HWND window) { return reinterpret_cast<WPARAM>(window) & 0xFFFF; }
-
-std::string hex(HWND window) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-    return text;
-}
-
-class QdInfodriver : public ::testing::Test {
+class QdInfodriver : public driver_client_test {
 protected:
-    scoped_env m_libraries{"ORVO_LIBRARY_PATH", ORVO_LOCATOR_FOLDER};
-    scoped_env m_root{"QD_ROOT", "d:\\r"};
-    scoped_env m_system{"QD_SYSTEM", "s"};
-    scoped_env m_workstation{"QD_WORKSTATION", "12"};
-    fake_driver m_driver{kDevice};
     recording_infodriver_callback m_callback;
 };
 

@@ -10,7 +10,7 @@
 
 #include "client/driver_messages.h"
 #include "client/orvowm32.h"
-#include "client/tests/fake_driver.h"
+#include "client/tests/driver_client_test.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
 #include "testing/pump_messages.h"
@@ -21,26 +21,11 @@
 namespace {
 
 using texts = std::vector<std::string>;
-constexpr int kDevice = 51;
 
-WPARAM word(HWND window) { return reinterpret_cast<WPARAM>(window) & 0xFFFF; }
-
-std::string hex(HWND window) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-    return text;
-}
-
-class QdRemoteDrive : public ::testing::Test {
+class QdRemoteDrive : public driver_client_test {
 protected:
-    scoped_env m_libraries{"ORVO_LIBRARY_PATH", ORVO_LOCATOR_FOLDER};
-    scoped_env m_root{"QD_ROOT", "d:\\r"};
-    scoped_env m_system{"QD_SYSTEM", "s"};
-    scoped_env m_workstation{"QD_WORKSTATION", "12"};
     QdRemoteDrive() { m_callback.swallow = true; }
 
-    fake_driver m_driver{kDevice};
     recording_remote_drive_callback m_callback;
 };
 
