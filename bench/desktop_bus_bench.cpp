@@ -25,6 +25,7 @@
 
 #include "platform/win32/desktop_bus_frame.h"
 #include "platform/win32/desktop_bus_server.h"
+#include "platform/win32/owned_window.h"
 #include "platform/win32/window_messages.h"
 
 extern char** environ;
@@ -115,12 +116,8 @@ LRESULT peerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         _exit(0);
     }
     if (std::sscanf(what, "%7s %d", mode, &cpu) != 2 || std::strcmp(mode, "bus") != 0) _exit(2);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = peerProcedure;
-    windowClass.lpszClassName = "benchPeer";
-    RegisterClassA(&windowClass);
-    HWND window =
-        CreateWindowExA(0, "benchPeer", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    registerOwnedWindowClass("benchPeer", peerProcedure);
+    HWND window = createOwnedWindow("benchPeer", "", nullptr, nullptr);
     pinProcess(cpu);
     std::printf("%u\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window)));
     std::fflush(stdout);
@@ -237,12 +234,8 @@ HWND ownWindow() {
             std::fprintf(stderr, "desktop bus: %s\n", started.error().c_str());
         }
         setenv("ORVO_DESKTOP", socket.c_str(), 1);
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "benchOwn";
-        RegisterClassA(&windowClass);
-        return CreateWindowExA(0, "benchOwn", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                               nullptr);
+        registerOwnedWindowClass("benchOwn", DefWindowProcA);
+        return createOwnedWindow("benchOwn", "", HWND_MESSAGE, nullptr);
     }();
     return window;
 }

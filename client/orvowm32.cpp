@@ -184,3 +184,9 @@ std::optional<link_delivery> linkDelivery(LPARAM lParam) {
     }
     return std::nullopt;
 }
+
+LRESULT linkReceiveCopyData(HWND ownWindow, WPARAM wParam, LPARAM lParam) {
+    linkReceive(ownWindow, reinterpret_cast<HWND>(wParam & 0xFFFF),
+                reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    return 1;
+}

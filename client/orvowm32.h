@@ -51,6 +51,9 @@ inline char* linkNumber(uint32_t number) {
 // system's own, whose lParam is a record of its own) is not delivered: one debug line, reply 0.
 // Window thread only; re-entrant.
 void linkReceive(HWND ownWindow, HWND senderWindow, const COPYDATASTRUCT* copyData);
+// A link window's whole answer to WM_COPYDATA (wParam the sender, lParam the COPYDATASTRUCT):
+// linkReceive with the sender named by the low 16 bits only, as it is to every peer; answers 1.
+LRESULT linkReceiveCopyData(HWND ownWindow, WPARAM wParam, LPARAM lParam);
 
 // What linkReceive is delivering now, for a handler to tell what its lParam is.
 struct link_delivery {

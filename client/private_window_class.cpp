@@ -9,11 +9,7 @@ private_window_class::private_window_class(const char* prefix, const void* owner
     char name[96];
     std::snprintf(name, sizeof name, "%s_%p", prefix, owner);
     m_name = name;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.cbWndExtra = sizeof(void*);
-    windowClass.lpszClassName = m_name.c_str();
-    m_isRegistered = RegisterClassA(&windowClass) != 0;
+    m_isRegistered = registerOwnedWindowClass(m_name.c_str(), procedure) != 0;
 }
 
 private_window_class::~private_window_class() {
@@ -21,21 +17,11 @@ private_window_class::~private_window_class() {
 }
 
 HWND private_window_class::createWindow(void* owner) const {
-    return CreateWindowExA(0, m_name.c_str(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                           owner);
+    return createOwnedWindow(m_name.c_str(), "", HWND_MESSAGE, owner);
 }
 
 std::optional<LRESULT> answerWindowSetUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    if (message == WM_COPYDATA) {
-        // The sender is named by the low 16 bits only, as it is to every peer.
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (keepWindowOwner(window, message, lParam)) return 0;
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     return std::nullopt;
 }

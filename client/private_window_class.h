@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/window_messages.h"
+#include "platform/win32/owned_window.h"
 
 class private_window_class final {
 public:
@@ -30,14 +30,8 @@ private:
     bool m_isRegistered = false;
 };
 
-// The messages every client window answers alike, before its owner sees any: WM_CREATE keeps the
-// creation parameter (the owner) in the extra bytes, and WM_COPYDATA goes to the link, which
-// delivers what it carries to the window again (never as a message below WM_USER). Their answer;
-// nothing for any other message.
+// The messages every client window answers alike, before its owner sees any: the creation's
+// WM_CREATE keeps the owner (keepWindowOwner; windowOwner finds it), and WM_COPYDATA goes to the
+// link, which delivers what it carries to the window again (never as a message below WM_USER).
+// Their answer; nothing for any other message.
 std::optional<LRESULT> answerWindowSetUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The owner kept in the extra bytes of such a window; null before its WM_CREATE.
-template <typename T>
-T* windowOwner(HWND window) {
-    return reinterpret_cast<T*>(GetWindowLongPtrA(window, 0));
-}

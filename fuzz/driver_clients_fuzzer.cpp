@@ -23,6 +23,7 @@
 #include "client/qdRemoteDrive.h"
 #include "client/vek_messages.h"
 #include "fuzz/support/fuzz_check.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -63,22 +64,14 @@ public:
 class quiet_infodriver final : public IqdInfodriverCallback {};
 
 LRESULT senderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     return 0;
 }
 
 HWND senderWindow() {
     static HWND window = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = senderProcedure;
-        windowClass.lpszClassName = "driverClientsFuzzSender";
-        RegisterClassA(&windowClass);
-        return CreateWindowExA(0, "driverClientsFuzzSender", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                               nullptr, nullptr, nullptr);
+        registerOwnedWindowClass("driverClientsFuzzSender", senderProcedure);
+        return createOwnedWindow("driverClientsFuzzSender", "", HWND_MESSAGE, nullptr);
     }();
     return window;
 }

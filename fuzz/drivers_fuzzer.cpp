@@ -31,6 +31,7 @@
 #include "fuzz/support/scratch_folder.h"
 #include "platform/drivers/driver_window.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -87,31 +88,18 @@ int64_t number(std::string_view text) {
 // back to the driver that sent it.
 struct fuzz_window {
     fuzz_window() {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &fuzz_window::procedure;
-        windowClass.cbWndExtra = sizeof(void*);
-        windowClass.lpszClassName = "DriversFuzzWindow";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "DriversFuzzWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 nullptr, this);
+        registerOwnedWindowClass("DriversFuzzWindow", &fuzz_window::procedure);
+        window = createOwnedWindow("DriversFuzzWindow", "", HWND_MESSAGE, this);
     }
     ~fuzz_window() { DestroyWindow(window); }
     fuzz_window(const fuzz_window&) = delete;
     fuzz_window& operator=(const fuzz_window&) = delete;
 
     static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            return 0;
-        }
-        auto* self = reinterpret_cast<fuzz_window*>(GetWindowLongPtrA(window, 0));
+        if (keepWindowOwner(window, message, lParam)) return 0;
+        auto* self = windowOwner<fuzz_window>(window);
         if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-        if (message == WM_COPYDATA) {
-            linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                        reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-            return 1;
-        }
+        if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
         if (message == XCM_DRIVER_IS) self->driver = reinterpret_cast<HWND>(wParam);
         if (message == XCM_COMMAND && self->passOn && self->driver != nullptr &&
             linkBlockSize(reinterpret_cast<const void*>(lParam))) {

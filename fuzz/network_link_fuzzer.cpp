@@ -18,17 +18,14 @@
 #include "fuzz/support/scratch_folder.h"
 #include "platform/host/host_command.h"
 #include "platform/locators/network_link_service.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
 std::vector<std::string> g_sent;
 
 LRESULT serverProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     if (message == VEKM_FIND_SERVER) {
         SendMessageA(reinterpret_cast<HWND>(wParam), VEKM_SERVER_IS,
                      reinterpret_cast<WPARAM>(window), 0);
@@ -58,12 +55,8 @@ struct setting {
         folder.write("sys/config/system/workstations.xml",
                      "<workstations><workstation id=\"1\" link_address=\"10.0.0.1\" "
                      "link_status=\"4\"/></workstations>");
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = serverProcedure;
-        windowClass.lpszClassName = "vekServerWindow";
-        RegisterClassA(&windowClass);
-        server = CreateWindowExA(0, "vekServerWindow", "VEK", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                 nullptr, nullptr);
+        registerOwnedWindowClass("vekServerWindow", serverProcedure);
+        server = createOwnedWindow("vekServerWindow", "VEK", nullptr, nullptr);
         service = new network_link_service;
         fuzzCheck(service->isAttached(), "the service did not attach");
     }

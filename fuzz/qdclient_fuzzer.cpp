@@ -15,6 +15,7 @@
 #include "client/qdClient.h"
 #include "client/vek_messages.h"
 #include "fuzz/support/fuzz_check.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -24,12 +25,8 @@ LRESULT peerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND peerWindow() {
     static HWND window = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = peerProcedure;
-        windowClass.lpszClassName = "qdclientFuzzPeer";
-        RegisterClassA(&windowClass);
-        return CreateWindowExA(0, "qdclientFuzzPeer", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, nullptr);
+        registerOwnedWindowClass("qdclientFuzzPeer", peerProcedure);
+        return createOwnedWindow("qdclientFuzzPeer", "", HWND_MESSAGE, nullptr);
     }();
     return window;
 }

@@ -28,6 +28,7 @@
 #include "platform/facility/facility.h"
 #include "platform/vek/vek_server.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -78,11 +79,7 @@ struct client_window {
 };
 
 LRESULT clientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     if (message == VEKM_REVERTIVE_TEXT_1) {
         const char* text = reinterpret_cast<const char*>(lParam);
         const std::optional<size_t> size = linkBlockSize(text);
@@ -97,15 +94,9 @@ LRESULT clientProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 HWND makeClient() {
-    static const bool registered = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = clientProcedure;
-        windowClass.lpszClassName = "vekFuzzClient";
-        return RegisterClassA(&windowClass) != 0;
-    }();
+    static const bool registered = registerOwnedWindowClass("vekFuzzClient", clientProcedure) != 0;
     fuzzCheck(registered, "the client class");
-    return CreateWindowExA(0, "vekFuzzClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                           nullptr);
+    return createOwnedWindow("vekFuzzClient", "", HWND_MESSAGE, nullptr);
 }
 
 uint16_t word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }

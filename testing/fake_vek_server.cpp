@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "client/orvowm32.h"
-#include "client/vek_messages.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -14,13 +15,9 @@ constexpr const char* kServerClass = "vekServerWindow";
 }  // namespace
 
 fake_vek_server::fake_vek_server() {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.cbWndExtra = sizeof(void*);
-    windowClass.lpszClassName = kServerClass;
-    RegisterClassA(&windowClass);
-    m_window =
-        CreateWindowExA(0, kServerClass, "VEK", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, this);
+    registerOwnedWindowClass(kServerClass,
+                             &ownedWindowProcedure<fake_vek_server, &fake_vek_server::handle>);
+    m_window = createOwnedWindow(kServerClass, "VEK", nullptr, this);
 }
 
 fake_vek_server::~fake_vek_server() {
@@ -29,43 +26,57 @@ fake_vek_server::~fake_vek_server() {
 }
 
 int fake_vek_server::sendText(HWND client, const std::string& text) {
-    std::vector<char> block(kLinkBlockSize, '\0');
-    std::memcpy(block.data(), text.data(), std::min(text.size(), kLinkBlockSize - 1));
-    return linkSend(m_window, client, VEKM_REVERTIVE_TEXT_1, 0, block.data(), 0, kLinkText);
+    return sendText(client, VEKM_REVERTIVE_TEXT_1, text);
 }
 
-LRESULT fake_vek_server::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 0;
-    }
-    auto* server = reinterpret_cast<fake_vek_server*>(GetWindowLongPtrA(window, 0));
-    return server == nullptr ? 0 : server->handle(message, wParam, lParam);
+int fake_vek_server::sendText(HWND client, UINT message, const std::string& text, WPARAM word) {
+    std::vector<char> block(kLinkBlockSize, '\0');
+    std::memcpy(block.data(), text.data(), std::min(text.size(), kLinkBlockSize - 1));
+    return linkSend(m_window, client, message, word, block.data(), 0, kLinkText);
+}
+
+int fake_vek_server::sendBytes(HWND client, UINT message, const std::string& bytes) {
+    COPYDATASTRUCT copyData{ULONG_PTR{message} << 16, static_cast<DWORD>(bytes.size()),
+                            const_cast<char*>(bytes.data())};
+    return static_cast<int>(SendMessageA(client, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window),
+                                         reinterpret_cast<LPARAM>(&copyData)));
 }
 
 LRESULT fake_vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
-        linkReceive(m_window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        const auto* copyData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (((copyData->dwData >> 16) & 0xFFFF) == VEKM_REPLY) {
+            replies.push_back(copyData->dwData & 0xFFFF);
+        }
+        m_sender = reinterpret_cast<HWND>(wParam);
+        linkReceive(m_window, reinterpret_cast<HWND>(wParam & 0xFFFF), copyData);
         return 1;
     }
     if (const std::optional<size_t> size = linkBlockSize(reinterpret_cast<void*>(lParam))) {
         const char* block = reinterpret_cast<const char*>(lParam);
         // Range records hold zero bytes; texts end at their first one.
         const bool isRecord = message == VEKM_REGISTER_RANGE || message == VEKM_REGISTER_RANGE_WIDE;
-        linked.push_back({message, wParam,
+        linked.push_back({message, wParam, m_sender,
                           isRecord ? std::string(block, message == VEKM_REGISTER_RANGE ? 6 : 16)
-                                   : std::string(block, strnlen(block, *size))});
+                                   : std::string(block, strnlen(block, *size)),
+                          std::string(block, *size)});
+        if (message == VEKM_NETWORK_STRING && networkTarget != nullptr) {
+            std::vector<char> text(block, block + strnlen(block, *size));
+            text.push_back('\0');
+            return linkSend(m_window, networkTarget, message, wParam, text.data(), 0, kLinkText);
+        }
         return 1;
     }
     plain.push_back({message, wParam, lParam});
     switch (message) {
         case VEKM_PING:
-            return kPingAnswer;
+            return pingAnswer;
         case VEKM_FIND_SERVER:
-            SendMessageA(reinterpret_cast<HWND>(wParam), VEKM_SERVER_IS,
-                         reinterpret_cast<WPARAM>(m_window), 0);
+        case VEKM_FIND_SERVER_ALT:
+            if (message == VEKM_FIND_SERVER ? answersFind : answersFindAlt) {
+                SendMessageA(reinterpret_cast<HWND>(wParam), VEKM_SERVER_IS,
+                             reinterpret_cast<WPARAM>(m_window), 0);
+            }
             return 0;
         case VEKM_CLIENT_STATE:
         case VEKM_ATTACH_IF:

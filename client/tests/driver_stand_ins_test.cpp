@@ -11,6 +11,8 @@
 #include "platform/drivers/driver_window.h"
 #include "platform/facility/facility.h"
 #include "testing/pump_messages.h"
+#include "testing/recording_infodriver_callback.h"
+#include "testing/recording_remote_drive_callback.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
@@ -19,50 +21,6 @@ namespace {
 using texts = std::vector<std::string>;
 constexpr int kInfo = 51;
 constexpr int kRouter = 12;
-
-class infodriver_calls final : public IqdInfodriverCallback {
-public:
-    void slotChanged(int device, int index, const std::string& text) override {
-        calls.push_back("slot " + std::to_string(device) + " " + std::to_string(index) + " [" +
-                        text + "]");
-    }
-    void redundancyChanged(int device, int state) override {
-        calls.push_back("redundancy " + std::to_string(device) + " " + std::to_string(state));
-    }
-    void driverConnected(int device) override {
-        calls.push_back("connected " + std::to_string(device));
-    }
-    void driverDisconnected(int device) override {
-        calls.push_back("disconnected " + std::to_string(device));
-    }
-    texts calls;
-};
-
-class controller_calls final : public IqdRemoteDriveCallback {
-public:
-    void controlConnected(int device) override {
-        calls.push_back("connected " + std::to_string(device));
-    }
-    void controlDisconnected(int device) override {
-        calls.push_back("disconnected " + std::to_string(device));
-    }
-    void driverRevertive(int device, int index, int value, const std::string& text) override {
-        calls.push_back("revertive " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(value) + " [" + text + "]");
-    }
-    bool commandReceived(int device, int index, int numericText, const std::string& text,
-                         int workstation) override {
-        calls.push_back("command " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(numericText) + " [" + text + "] " +
-                        std::to_string(workstation));
-        return swallow;
-    }
-    void redundancyChanged(int device, int state) override {
-        calls.push_back("redundancy " + std::to_string(device) + " " + std::to_string(state));
-    }
-    texts calls;
-    bool swallow = false;
-};
 
 struct stand_in_folder {
     stand_in_folder() {
@@ -90,7 +48,7 @@ protected:
 };
 
 TEST_F(DriverStandIns, InfodriverWritesReadsAndHearsItsSlots) {
-    infodriver_calls callback;
+    recording_infodriver_callback callback;
     qdInfodriver infodriver(&callback, "qdInfodriver");
     ASSERT_FALSE(infodriver.connect(kInfo, kLinkModeInterface, 0));
     EXPECT_EQ(infodriver.driverWindow(), m_info->window());
@@ -113,7 +71,7 @@ TEST_F(DriverStandIns, InfodriverWritesReadsAndHearsItsSlots) {
 }
 
 TEST_F(DriverStandIns, ControllerDecidesOnWritesAndSendsItsOwn) {
-    controller_calls callback;
+    recording_remote_drive_callback callback;
     qdRemoteDrive controller(&callback, "qdRemoteDrive");
     ASSERT_FALSE(controller.connect('I', kInfo, kLinkModeInterface, 0));
     EXPECT_TRUE(m_info->hasController());
@@ -150,7 +108,7 @@ TEST_F(DriverStandIns, ControllerDecidesOnWritesAndSendsItsOwn) {
 }
 
 TEST_F(DriverStandIns, RouterControllerHearsCrosspointsAndReadsThem) {
-    controller_calls callback;
+    recording_remote_drive_callback callback;
     qdRemoteDrive controller(&callback, "qdRemoteDrive");
     ASSERT_FALSE(controller.connect('R', kRouter, kLinkModeInterface, 0));
     EXPECT_EQ(controller.driverWindow(), m_router.window());

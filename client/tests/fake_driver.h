@@ -14,7 +14,7 @@
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
 #include "platform/drivers/driver_window_names.h"
-#include "platform/win32/window_messages.h"
+#include "platform/win32/owned_window.h"
 
 struct driver_plain_message {
     UINT message;
@@ -38,15 +38,10 @@ public:
     fake_driver(int device, bool router = false)
         : m_device(device),
           m_className(router ? kRouterDriverWindowClass : kInfodriverWindowClass) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = procedure;
-        windowClass.cbWndExtra = sizeof(void*);
-        windowClass.lpszClassName = m_className;
-        RegisterClassA(&windowClass);
+        registerOwnedWindowClass(m_className, procedure);
         const std::string title =
             router ? routerDriverWindowTitle(device) : infodriverWindowTitle(device);
-        m_window = CreateWindowExA(0, m_className, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
-                                   nullptr, this);
+        m_window = createOwnedWindow(m_className, title.c_str(), nullptr, this);
     }
     ~fake_driver() {
         close();
@@ -90,13 +85,8 @@ public:
 
 private:
     static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            SetWindowLongPtrA(window, 0,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
-            return 0;
-        }
-        auto* driver = reinterpret_cast<fake_driver*>(GetWindowLongPtrA(window, 0));
+        if (keepWindowOwner(window, message, lParam)) return 0;
+        auto* driver = windowOwner<fake_driver>(window);
         if (driver == nullptr || message < WM_USER) {
             if (driver != nullptr && message == WM_COPYDATA) {
                 return driver->copyData(window, wParam, lParam);

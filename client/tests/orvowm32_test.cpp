@@ -9,6 +9,7 @@
 
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ struct link_log {
 link_log* g_log = nullptr;
 
 LRESULT linkedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     if (message == kEcho || message == kRecord) {
         const char* text = reinterpret_cast<const char*>(lParam);
         const std::optional<size_t> size = linkBlockSize(text);
@@ -84,14 +81,10 @@ protected:
         g_log = nullptr;
     }
     static void registerClass(const char* name, WNDPROC procedure) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = procedure;
-        windowClass.lpszClassName = name;
-        ASSERT_NE(RegisterClassA(&windowClass), 0);
+        ASSERT_NE(registerOwnedWindowClass(name, procedure), 0);
     }
     static HWND create(const char* className) {
-        return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                               nullptr);
+        return createOwnedWindow(className, "", HWND_MESSAGE, nullptr);
     }
 
     link_log m_log;

@@ -14,149 +14,14 @@
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "testing/fake_vek_server.h"
 #include "testing/pump_messages.h"
+#include "testing/recording_client_callback.h"
 #include "testing/scoped_env.h"
 
 namespace {
 
-struct plain_message {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const plain_message&) const = default;
-};
-
-struct link_message {
-    UINT message;
-    WPARAM word;
-    HWND sender;
-    std::string block;  // the bytes that arrived (512 for a block)
-};
-
-// A comms server in this process: a top-level window of the class portalSwap looks for. It
-// answers the broadcasts and the ping, answers limit queries from its table and records every
-// plain message and every link message it is sent.
-class fake_server final {
-public:
-    fake_server() {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = procedure;
-        windowClass.cbWndExtra = sizeof(void*);
-        windowClass.lpszClassName = "vekServerWindow";
-        RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, "vekServerWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                   nullptr, this);
-    }
-    ~fake_server() {
-        DestroyWindow(m_window);
-        UnregisterClassA("vekServerWindow", nullptr);
-    }
-    fake_server(const fake_server&) = delete;
-    fake_server& operator=(const fake_server&) = delete;
-
-    HWND window() const { return m_window; }
-
-    // Sends a text to the client over the link, as the server sends revertives.
-    int sendText(HWND client, UINT message, const std::string& text, WPARAM word = 0) {
-        std::vector<char> block(kLinkBlockSize, '\0');
-        std::memcpy(block.data(), text.data(), std::min(text.size(), kLinkBlockSize - 1));
-        return linkSend(m_window, client, message, word, block.data(), 0, kLinkText);
-    }
-    int sendBytes(HWND client, UINT message, const std::string& bytes) {
-        COPYDATASTRUCT copyData{ULONG_PTR{message} << 16, static_cast<DWORD>(bytes.size()),
-                                const_cast<char*>(bytes.data())};
-        return static_cast<int>(SendMessageA(client, WM_COPYDATA,
-                                             reinterpret_cast<WPARAM>(m_window),
-                                             reinterpret_cast<LPARAM>(&copyData)));
-    }
-
-    LRESULT pingAnswer = 0xAAAA;
-    bool answersFind = true;
-    bool answersFindAlt = true;
-    std::map<UINT, LRESULT> limits;
-    std::vector<plain_message> plain;
-    std::vector<link_message> linked;
-    std::vector<WPARAM> replies;  // the word of every VEKM_REPLY that reached the server
-
-private:
-    static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            SetWindowLongPtrA(window, 0,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
-            return 0;
-        }
-        auto* server = reinterpret_cast<fake_server*>(GetWindowLongPtrA(window, 0));
-        if (server == nullptr) return 0;
-        return server->handle(window, message, wParam, lParam);
-    }
-
-    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_COPYDATA) {
-            const auto* copyData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (((copyData->dwData >> 16) & 0xFFFF) == VEKM_REPLY) {
-                replies.push_back(copyData->dwData & 0xFFFF);
-            }
-            m_sender = reinterpret_cast<HWND>(wParam);
-            linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF), copyData);
-            return 1;
-        }
-        if (const std::optional<size_t> size = linkBlockSize(reinterpret_cast<void*>(lParam))) {
-            linked.push_back(
-                {message, wParam, m_sender, std::string(reinterpret_cast<char*>(lParam), *size)});
-            return 1;
-        }
-        plain.push_back({message, wParam, lParam});
-        if (message == VEKM_PING) return pingAnswer;
-        if ((message == VEKM_FIND_SERVER && answersFind) ||
-            (message == VEKM_FIND_SERVER_ALT && answersFindAlt)) {
-            SendMessageA(reinterpret_cast<HWND>(wParam), VEKM_SERVER_IS,
-                         reinterpret_cast<WPARAM>(window), 0);
-        }
-        if (const auto limit = limits.find(message); limit != limits.end()) return limit->second;
-        return 0;
-    }
-
-    HWND m_window = nullptr;
-    HWND m_sender = nullptr;
-};
-
-// Records every callback as one line.
-class recording_callback final : public IqdClientCallback {
-public:
-    void connected() override { calls.push_back("connected"); }
-    void disconnected() override { calls.push_back("disconnected"); }
-    void infoRevertive(int device, int index, const std::string& text) override {
-        calls.push_back("IR " + std::to_string(device) + " " + std::to_string(index) + " [" + text +
-                        "]");
-    }
-    void routerRevertive(int device, int index, int value) override {
-        calls.push_back("RR " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(value));
-    }
-    void stateRevertive(int device, int index, bool state) override {
-        calls.push_back("GR " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        (state ? "on" : "off"));
-    }
-    void databaseChanged(int device, int index, int database) override {
-        calls.push_back("DC " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(database));
-    }
-    void networkEvent(int workstation, int device, int kind) override {
-        calls.push_back("event " + std::to_string(workstation) + " " + std::to_string(device) +
-                        " " + std::to_string(kind));
-    }
-    void networkString(int workstation, int device, const std::string& text, int value) override {
-        calls.push_back("NS " + std::to_string(workstation) + " " + std::to_string(device) + " [" +
-                        text + "] " + std::to_string(value));
-    }
-    void serverNotify(WPARAM wParam, LPARAM lParam) override {
-        calls.push_back("notify " + std::to_string(wParam) + " " + std::to_string(lParam));
-    }
-    void serverText(const std::string& text) override { calls.push_back("text [" + text + "]"); }
-
-    std::vector<std::string> calls;
-};
+using plain_message = fake_vek_server::plain_message;
 
 std::string numberText(HWND window) { return std::to_string(reinterpret_cast<uintptr_t>(window)); }
 
@@ -166,8 +31,8 @@ protected:
     scoped_env m_root{"QD_ROOT", "d:\\r"};
     scoped_env m_system{"QD_SYSTEM", "s"};
     scoped_env m_workstation{"QD_WORKSTATION", "12"};
-    fake_server m_server;
-    recording_callback m_callback;
+    fake_vek_server m_server;
+    recording_client_callback m_callback;
 };
 
 // Attached in mode 1 with the server's limits set; the setup's messages forgotten.
@@ -322,8 +187,8 @@ TEST_F(QdClient, InterfaceModeAttachesWithAttachIfAndSendsTheSameLinkMessage) {
     ASSERT_EQ(m_server.linked.size(), 2u);
     EXPECT_EQ(m_server.linked[0].message, VEKM_INFO_WRITE);
     EXPECT_EQ(m_server.linked[0].word, 33766u);
-    EXPECT_EQ(m_server.linked[0].block.substr(0, 20), std::string("IW 998 'PX a' 5 12\0\0", 20));
-    EXPECT_EQ(m_server.linked[1].block.substr(0, 6), std::string("\x64\0\x01\0\x02\0", 6));
+    EXPECT_EQ(m_server.linked[0].bytes.substr(0, 20), std::string("IW 998 'PX a' 5 12\0\0", 20));
+    EXPECT_EQ(m_server.linked[1].bytes.substr(0, 6), std::string("\x64\0\x01\0\x02\0", 6));
     // It came from the interface library's own window, which took the reply.
     EXPECT_NE(m_server.linked[0].sender, client.window());
     EXPECT_TRUE(IsWindow(m_server.linked[0].sender));
@@ -376,8 +241,8 @@ TEST_F(QdClientAttached, RequestsSendTheirTextsAndRecords) {
         EXPECT_EQ(m_server.linked[0].message, c.message);
         EXPECT_EQ(m_server.linked[0].word, c.word);
         EXPECT_EQ(m_server.linked[0].sender, m_client.window());
-        EXPECT_EQ(m_server.linked[0].block.size(), kLinkBlockSize);
-        EXPECT_EQ(m_server.linked[0].block.substr(0, c.payload.size()), c.payload);
+        EXPECT_EQ(m_server.linked[0].bytes.size(), kLinkBlockSize);
+        EXPECT_EQ(m_server.linked[0].bytes.substr(0, c.payload.size()), c.payload);
     }
     EXPECT_EQ(m_client.sentCount(), 5);  // ranges are not counted
 

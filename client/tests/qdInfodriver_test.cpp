@@ -13,58 +13,22 @@
 #include "client/driver_messages.h"
 #include "client/orvowm32.h"
 #include "client/qdClient.h"
-#include "client/tests/fake_driver.h"
+#include "client/tests/driver_client_test.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "testing/fake_vek_server.h"
 #include "testing/pump_messages.h"
+#include "testing/recording_infodriver_callback.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
 namespace {
 
 using texts = std::vector<std::string>;
-constexpr int kDevice = 51;
 
-class recording_callback final : public IqdInfodriverCallback {
-public:
-    void slotChanged(int device, int index, const std::string& text) override {
-        calls.push_back("slot " + std::to_string(device) + " " + std::to_string(index) + " [" +
-                        text + "]");
-    }
-    void networkRequest(int fromWorkstation, int device, const std::string& text,
-                        const std::string& replyWindow, const std::string& value) override {
-        calls.push_back("NS " + std::to_string(fromWorkstation) + " " + std::to_string(device) +
-                        " [" + text + "] " + replyWindow + " " + value);
-    }
-    void redundancyChanged(int device, int state) override {
-        calls.push_back("redundancy " + std::to_string(device) + " " + std::to_string(state));
-    }
-    void driverConnected(int device) override {
-        calls.push_back("connected " + std::to_string(device));
-    }
-    void driverDisconnected(int device) override {
-        calls.push_back("disconnected " + std::to_string(device));
-    }
-    texts calls;
-};
-
-WPARAM word(HWND window) { return reinterpret_cast<WPARAM>(window) & 0xFFFF; }
-
-std::string hex(HWND window) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-    return text;
-}
-
-class QdInfodriver : public ::testing::Test {
+class QdInfodriver : public driver_client_test {
 protected:
-    scoped_env m_libraries{"ORVO_LIBRARY_PATH", ORVO_LOCATOR_FOLDER};
-    scoped_env m_root{"QD_ROOT", "d:\\r"};
-    scoped_env m_system{"QD_SYSTEM", "s"};
-    scoped_env m_workstation{"QD_WORKSTATION", "12"};
-    fake_driver m_driver{kDevice};
-    recording_callback m_callback;
+    recording_infodriver_callback m_callback;
 };
 
 // Attached in mode 1 to the fake driver, its setup forgotten.
@@ -417,57 +381,10 @@ TEST_F(QdInfodriver, RecordsWithoutACallbackAreDropped) {
     EXPECT_EQ(infodriver.receivedCount(), 0);
 }
 
-// A comms server that hands every NS request it is sent on to one infodriver window, as the
-// server does for the device the request names.
-class forwarding_server final {
-public:
-    explicit forwarding_server(HWND target) : m_target(target) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = procedure;
-        windowClass.cbWndExtra = sizeof(void*);
-        windowClass.lpszClassName = "vekServerWindow";
-        RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, "vekServerWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                   nullptr, this);
-    }
-    ~forwarding_server() {
-        DestroyWindow(m_window);
-        UnregisterClassA("vekServerWindow", nullptr);
-    }
-    forwarding_server(const forwarding_server&) = delete;
-    forwarding_server& operator=(const forwarding_server&) = delete;
-
-private:
-    static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            SetWindowLongPtrA(window, 0,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
-            return 0;
-        }
-        auto* server = reinterpret_cast<forwarding_server*>(GetWindowLongPtrA(window, 0));
-        if (server == nullptr) return 0;
-        if (message == WM_COPYDATA) {
-            linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                        reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-            return 1;
-        }
-        if (message == VEKM_PING) return 0xAAAA;
-        if (message == VEKM_NETWORK_STRING) {
-            std::string text(reinterpret_cast<const char*>(lParam));
-            std::vector<char> block(text.begin(), text.end());
-            block.push_back('\0');
-            return linkSend(window, server->m_target, message, wParam, block.data(), 0, kLinkText);
-        }
-        return 0;
-    }
-
-    HWND m_target;
-    HWND m_window = nullptr;
-};
-
 TEST_F(QdInfodriverAttached, RequestOfAClientReachesNetworkRequestWithItsReplyAddress) {
-    forwarding_server server(m_infodriver.window());
+    // The server hands the NS request on to the infodriver, as it does for the device it names.
+    fake_vek_server server;
+    server.networkTarget = m_infodriver.window();
     qdClient client(nullptr, "qdClient");
     ASSERT_FALSE(client.connect(kLinkModeWindow));
     ASSERT_FALSE(client.sendNetworkString(12, kDevice, "on air", 5));

@@ -10,61 +10,23 @@
 
 #include "client/driver_messages.h"
 #include "client/orvowm32.h"
-#include "client/tests/fake_driver.h"
+#include "client/tests/driver_client_test.h"
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
 #include "testing/pump_messages.h"
+#include "testing/recording_remote_drive_callback.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 
 namespace {
 
 using texts = std::vector<std::string>;
-constexpr int kDevice = 51;
 
-class recording_callback final : public IqdRemoteDriveCallback {
-public:
-    void controlConnected(int device) override {
-        calls.push_back("connected " + std::to_string(device));
-    }
-    void controlDisconnected(int device) override {
-        calls.push_back("disconnected " + std::to_string(device));
-    }
-    void driverRevertive(int device, int index, int value, const std::string& text) override {
-        calls.push_back("revertive " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(value) + " [" + text + "]");
-    }
-    bool commandReceived(int device, int index, int numericText, const std::string& text,
-                         int workstation) override {
-        calls.push_back("command " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(numericText) + " [" + text + "] " +
-                        std::to_string(workstation));
-        return swallow;
-    }
-    void redundancyChanged(int device, int state) override {
-        calls.push_back("redundancy " + std::to_string(device) + " " + std::to_string(state));
-    }
-    texts calls;
-    bool swallow = true;
-};
-
-WPARAM word(HWND window) { return reinterpret_cast<WPARAM>(window) & 0xFFFF; }
-
-std::string hex(HWND window) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
-    return text;
-}
-
-class QdRemoteDrive : public ::testing::Test {
+class QdRemoteDrive : public driver_client_test {
 protected:
-    scoped_env m_libraries{"ORVO_LIBRARY_PATH", ORVO_LOCATOR_FOLDER};
-    scoped_env m_root{"QD_ROOT", "d:\\r"};
-    scoped_env m_system{"QD_SYSTEM", "s"};
-    scoped_env m_workstation{"QD_WORKSTATION", "12"};
-    fake_driver m_driver{kDevice};
-    recording_callback m_callback;
+    QdRemoteDrive() { m_callback.swallow = true; }
+
+    recording_remote_drive_callback m_callback;
 };
 
 // Attached in mode 1 to the fake infodriver, its setup forgotten.

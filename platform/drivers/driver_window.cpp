@@ -13,6 +13,7 @@
 #include "platform/drivers/driver_window_names.h"
 #include "platform/host/host_command.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -43,20 +44,17 @@ driver_window::driver_window(facility& devices, driver_kind kind, int device, in
       m_limits(limits) {
     const bool router = kind == driver_kind::router;
     const char* className = router ? kRouterDriverWindowClass : kInfodriverWindowClass;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &driver_window::windowProc;
-    windowClass.cbWndExtra = sizeof(void*);
-    windowClass.lpszClassName = className;
     // The drivers of a process share the class the first one registered.
-    if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (registerOwnedWindowClass(
+            className, &ownedWindowProcedure<driver_window, &driver_window::handle>) == 0 &&
+        GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         debugLine("driver_window",
                   "cannot register the window class: " + std::to_string(GetLastError()));
         return;
     }
     const std::string title =
         router ? routerDriverWindowTitle(device) : infodriverWindowTitle(device);
-    m_window = CreateWindowExA(0, className, title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, this);
+    m_window = createOwnedWindow(className, title.c_str(), nullptr, this);
     if (m_window == nullptr) {
         debugLine("driver_window", "cannot create the window of device " + std::to_string(device) +
                                        ": " + std::to_string(GetLastError()));
@@ -78,7 +76,7 @@ driver_window::~driver_window() {
     m_devices.removeListener(this);
     if (m_window == nullptr) return;
     for (const HWND window : told) SendMessageA(window, VEKM_SERVER_GONE, 0, 0);
-    SetWindowLongPtrA(m_window, 0, 0);
+    forgetWindowOwner(m_window);
     DestroyWindow(m_window);
     // Fails, harmlessly, while another driver of the process still has its window.
     UnregisterClassA(
@@ -90,18 +88,6 @@ void driver_window::setRedundancy(int state) {
     if (state == m_redundancy) return;
     m_redundancy = state;
     tellEveryone(state == kRedundancyTxRx ? DRVM_GO_TXRX : DRVM_GO_RXONLY);
-}
-
-LRESULT driver_window::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Only the creation's own WM_CREATE carries a record; one sent later is ignored.
-    if (message == WM_CREATE && GetWindowLongPtrA(window, 0) == 0) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 0;
-    }
-    auto* driver = reinterpret_cast<driver_window*>(GetWindowLongPtrA(window, 0));
-    if (driver == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    return driver->handle(message, wParam, lParam);
 }
 
 LRESULT driver_window::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -89,7 +89,7 @@ public:
     bool hasController() const { return m_controller != nullptr; }
 
 private:
-    static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Every message of the driver's window (ownedWindowProcedure).
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT copyData(WPARAM wParam, LPARAM lParam);
 

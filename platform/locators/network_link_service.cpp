@@ -15,6 +15,7 @@
 #include "platform/host/host_command.h"
 #include "platform/strings/orvo_config.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -46,13 +47,10 @@ network_link_service::network_link_service() {
     char name[64];
     std::snprintf(name, sizeof name, "network_link_service_%p", static_cast<void*>(this));
     m_className = name;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.cbWndExtra = sizeof(void*);
-    windowClass.lpszClassName = m_className.c_str();
-    RegisterClassA(&windowClass);
-    m_window = CreateWindowExA(0, m_className.c_str(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, this);
+    registerOwnedWindowClass(
+        m_className.c_str(),
+        &ownedWindowProcedure<network_link_service, &network_link_service::handle>);
+    m_window = createOwnedWindow(m_className.c_str(), "", HWND_MESSAGE, this);
     if (m_window == nullptr) {
         OutputDebugStringA("network_link_service: no window, nothing is answered\n");
         return;
@@ -110,23 +108,8 @@ void network_link_service::attach() {
     }
 }
 
-LRESULT network_link_service::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 0;
-    }
-    auto* service = reinterpret_cast<network_link_service*>(GetWindowLongPtrA(window, 0));
-    if (service == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    return service->handle(message, wParam, lParam);
-}
-
 LRESULT network_link_service::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(m_window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(m_window, wParam, lParam);
     if (message == VEKM_SERVER_IS) {
         if (m_serverWindow == nullptr) m_serverWindow = reinterpret_cast<HWND>(wParam);
         return 0;

@@ -54,7 +54,7 @@ private:
         std::string replyWindow;
     };
 
-    static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Every message of the service's window (ownedWindowProcedure).
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void readConfiguration();
     void attach();

@@ -5,6 +5,7 @@
 
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
+#include "platform/win32/owned_window.h"
 
 namespace {
 
@@ -13,22 +14,15 @@ namespace {
 [[maybe_unused]] constexpr orvoif32_send_entry kSendEntry = orvo_ordinal_2;
 
 LRESULT senderProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                    reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-        return 1;
-    }
+    if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 HWND senderWindow() {
     static HWND window = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = senderProcedure;
-        windowClass.lpszClassName = "orvoif32SenderWindow";
-        RegisterClassA(&windowClass);
-        return CreateWindowExA(0, "orvoif32SenderWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, nullptr);
+        // No owner: the window only carries the link's replies.
+        registerOwnedWindowClass("orvoif32SenderWindow", senderProcedure);
+        return createOwnedWindow("orvoif32SenderWindow", "", HWND_MESSAGE, nullptr);
     }();
     return window;
 }

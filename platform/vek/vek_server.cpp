@@ -10,6 +10,7 @@
 #include "framework/command_text.h"
 #include "platform/host/host_command.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/owned_window.h"
 #include "platform/win32/private_profile.h"
 
 namespace {
@@ -129,18 +130,15 @@ void vek_server::client::listener::databaseChanged(int device, int database, int
 
 vek_server::vek_server(facility& devices, vek_limits limits)
     : m_devices(devices), m_limits(limits) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &vek_server::windowProc;
-    windowClass.cbWndExtra = sizeof(void*);
-    windowClass.lpszClassName = kWindowClass;
     // A second server in the process shares the class the first registered.
-    if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (registerOwnedWindowClass(kWindowClass,
+                                 &ownedWindowProcedure<vek_server, &vek_server::handle>) == 0 &&
+        GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         debugLine("vek_server",
                   "cannot register the window class: " + std::to_string(GetLastError()));
         return;
     }
-    m_window = CreateWindowExA(0, kWindowClass, kWindowTitle, 0, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, this);
+    m_window = createOwnedWindow(kWindowClass, kWindowTitle, nullptr, this);
     if (m_window == nullptr) {
         debugLine("vek_server",
                   "cannot create the server window: " + std::to_string(GetLastError()));
@@ -161,7 +159,7 @@ vek_server::~vek_server() {
         }
     }
     if (m_window != nullptr) {
-        SetWindowLongPtrA(m_window, 0, 0);
+        forgetWindowOwner(m_window);
         DestroyWindow(m_window);
         // Fails, harmlessly, while another server of the process still has its window.
         UnregisterClassA(kWindowClass, nullptr);
@@ -170,19 +168,8 @@ vek_server::~vek_server() {
 
 size_t vek_server::clientCount() const { return m_clients.size(); }
 
-LRESULT vek_server::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 0;
-    }
-    auto* server = reinterpret_cast<vek_server*>(GetWindowLongPtrA(window, 0));
-    if (server == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-    scope running(*server);
-    return server->handle(message, wParam, lParam);
-}
-
 LRESULT vek_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    scope running(*this);
     switch (message) {
         case WM_COPYDATA:
             return copyData(wParam, lParam);

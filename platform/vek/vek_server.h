@@ -71,7 +71,7 @@ private:
     class client;
     class scope;
 
-    static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Every message of the server's window (ownedWindowProcedure).
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT copyData(WPARAM wParam, LPARAM lParam);
 

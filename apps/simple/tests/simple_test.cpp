@@ -28,6 +28,7 @@
 #include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/desktop_bus_member.h"
+#include "platform/win32/owned_window.h"
 #include "platform/win32/window_messages.h"
 #include "testing/fake_vek_server.h"
 #include "testing/scoped_env.h"
@@ -197,12 +198,8 @@ LRESULT heardProcedure(HWND, UINT message, WPARAM, LPARAM) {
 
 TEST_F(SimpleClick, WithoutACommsServerTheRequestIsDropped) {
     const workstation_config config(3);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = heardProcedure;
-    windowClass.lpszClassName = "simpleTestListener";
-    ASSERT_NE(RegisterClassA(&windowClass), 0);
-    const HWND listener = CreateWindowExA(0, "simpleTestListener", "", 0, 0, 0, 0, 0, nullptr,
-                                          nullptr, nullptr, nullptr);
+    ASSERT_NE(registerOwnedWindowClass("simpleTestListener", heardProcedure), 0);
+    const HWND listener = createOwnedWindow("simpleTestListener", "", nullptr, nullptr);
     ASSERT_NE(listener, nullptr);
     g_heard.clear();
     const debug_capture debug;

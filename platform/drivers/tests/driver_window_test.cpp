@@ -16,6 +16,7 @@
 #include "platform/drivers/driver_window_names.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/library_loading.h"
+#include "platform/win32/owned_window.h"
 #include "testing/pump_messages.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
@@ -39,13 +40,8 @@ constexpr int kWorkstation = 7;
 class test_client final {
 public:
     test_client() {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &test_client::procedure;
-        windowClass.cbWndExtra = sizeof(void*);
-        windowClass.lpszClassName = "DriverTestClient";
-        RegisterClassA(&windowClass);
-        m_window = CreateWindowExA(0, "DriverTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   nullptr, this);
+        registerOwnedWindowClass("DriverTestClient", &test_client::procedure);
+        m_window = createOwnedWindow("DriverTestClient", "", HWND_MESSAGE, this);
     }
     ~test_client() { close(); }
     test_client(const test_client&) = delete;
@@ -79,18 +75,10 @@ public:
 
 private:
     static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            return 0;
-        }
-        auto* self = reinterpret_cast<test_client*>(GetWindowLongPtrA(window, 0));
+        if (keepWindowOwner(window, message, lParam)) return 0;
+        auto* self = windowOwner<test_client>(window);
         if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-        if (message == WM_COPYDATA) {
-            linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                        reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-            return 1;
-        }
+        if (message == WM_COPYDATA) return linkReceiveCopyData(window, wParam, lParam);
         if (message < WM_USER) return DefWindowProcA(window, message, wParam, lParam);
         const char* text = reinterpret_cast<const char*>(lParam);
         const bool linked = linkBlockSize(text).has_value();

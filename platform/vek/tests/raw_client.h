@@ -12,21 +12,15 @@
 
 #include "client/orvowm32.h"
 #include "client/vek_messages.h"
-#include "platform/win32/window_messages.h"
+#include "platform/win32/owned_window.h"
 
 class raw_client final {
 public:
     raw_client() {
-        static const bool registered = [] {
-            WNDCLASSA windowClass{};
-            windowClass.lpfnWndProc = &raw_client::procedure;
-            windowClass.cbWndExtra = sizeof(void*);
-            windowClass.lpszClassName = "vekTestClient";
-            return RegisterClassA(&windowClass) != 0;
-        }();
+        static const bool registered =
+            registerOwnedWindowClass("vekTestClient", &raw_client::procedure) != 0;
         EXPECT_TRUE(registered);
-        m_window = CreateWindowExA(0, "vekTestClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   nullptr, this);
+        m_window = createOwnedWindow("vekTestClient", "", HWND_MESSAGE, this);
     }
     ~raw_client() { DestroyWindow(m_window); }
     raw_client(const raw_client&) = delete;
@@ -63,19 +57,12 @@ public:
 
 private:
     static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_CREATE) {
-            SetWindowLongPtrA(window, 0,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
-            return 0;
-        }
-        auto* self = reinterpret_cast<raw_client*>(GetWindowLongPtrA(window, 0));
+        if (keepWindowOwner(window, message, lParam)) return 0;
+        auto* self = windowOwner<raw_client>(window);
         if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
         switch (message) {
             case WM_COPYDATA:
-                linkReceive(window, reinterpret_cast<HWND>(wParam & 0xFFFF),
-                            reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-                return 1;
+                return linkReceiveCopyData(window, wParam, lParam);
             case VEKM_REVERTIVE_TEXT_1:
                 self->m_texts.emplace_back(reinterpret_cast<const char*>(lParam));
                 return 1;

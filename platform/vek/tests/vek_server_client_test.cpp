@@ -12,32 +12,12 @@
 #include "platform/vek/tests/raw_client.h"
 #include "platform/vek/vek_server.h"
 #include "testing/pump_messages.h"
+#include "testing/recording_client_callback.h"
 #include "testing/test_folder.h"
 
 namespace {
 
 using texts = std::vector<std::string>;
-
-class recording_callback final : public IqdClientCallback {
-public:
-    void connected() override { heard.push_back("connected"); }
-    void disconnected() override { heard.push_back("disconnected"); }
-    void infoRevertive(int device, int index, const std::string& text) override {
-        heard.push_back("info " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        text);
-    }
-    void routerRevertive(int device, int index, int value) override {
-        heard.push_back("router " + std::to_string(device) + " " + std::to_string(index) + " " +
-                        std::to_string(value));
-    }
-    void networkString(int workstation, int device, const std::string& text, int value) override {
-        heard.push_back("network " + std::to_string(workstation) + " " + std::to_string(device) +
-                        " " + text + " " + std::to_string(value));
-    }
-    texts take() { return std::exchange(heard, {}); }
-
-    texts heard;
-};
 
 class VekServerWithClient : public ::testing::Test {
 protected:
@@ -60,7 +40,7 @@ protected:
     test_folder folder;
     std::unique_ptr<facility> devices;
     std::unique_ptr<vek_server> server;
-    recording_callback callback;
+    recording_client_callback callback;
 };
 
 TEST_F(VekServerWithClient, AttachesWithItsLimitsAndHearsWhatItRegistered) {
@@ -82,11 +62,11 @@ TEST_F(VekServerWithClient, AttachesWithItsLimitsAndHearsWhatItRegistered) {
     pumpPendingMessages();
     // The doubled quote reads back cut at the quote; what follows it cannot become a field.
     EXPECT_EQ(callback.take(),
-              (texts{"connected", "info 50 2 it", "info 40000 65536 far", "router 12 2 9"}));
+              (texts{"connected", "IR 50 2 [it]", "IR 40000 65536 [far]", "RR 12 2 9"}));
 
     EXPECT_FALSE(client.sendNetworkString(3, 60, "hello", 5));
     pumpPendingMessages();
-    EXPECT_EQ(callback.take(), texts{"network 3 60 hello 5"});
+    EXPECT_EQ(callback.take(), texts{"NS 3 60 [hello] 5"});
 
     server.reset();
     EXPECT_EQ(callback.take(), texts{"disconnected"});
@@ -108,12 +88,12 @@ TEST_F(VekServerWithClient, ARequestReachesTheDevicesServiceAndItsAnswerTheReque
     const std::string signature = std::to_string(display.workstation()) + " " +
                                   std::to_string(reinterpret_cast<uintptr_t>(display.window()));
     EXPECT_EQ(service.take(), texts{"NS 50 3 '?=?' " + signature + " 0"});
-    EXPECT_EQ(callback.take(), texts{"network 3 50 ?=? 0"});
+    EXPECT_EQ(callback.take(), texts{"NS 3 50 [?=?] 0"});
 
     const std::string answer = "NS 50 3 'address=10.0.0.3' " + signature + " 0";
     EXPECT_EQ(service.sendText(server->window(), VEKM_NETWORK_STRING, 50, answer), 1);
     pumpPendingMessages();
-    EXPECT_EQ(callback.take(), texts{"network 3 50 address=10.0.0.3 0"});
+    EXPECT_EQ(callback.take(), texts{"NS 3 50 [address=10.0.0.3] 0"});
 
     // Addressed to another window, an answer does not pass the display's filter.
     EXPECT_EQ(service.sendText(server->window(), VEKM_NETWORK_STRING, 50,

@@ -63,6 +63,13 @@ protected:
     std::unique_ptr<vek_server> server;
 };
 
+// Any client can send WM_CREATE; only the window's creation keeps the server as its owner.
+TEST_F(VekServer, AWmCreateFromAClientLeavesTheServerAnswering) {
+    CREATESTRUCTA create{};  // its creation parameter names no server
+    EXPECT_EQ(SendMessageA(serverWindow(), WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)), 0);
+    EXPECT_EQ(SendMessageA(serverWindow(), VEKM_PING, 0, 0), kPingAnswer);
+}
+
 TEST_F(VekServer, IsFoundAnswersThePingAndTakesClientsInBothModes) {
     ASSERT_NE(serverWindow(), nullptr);
     EXPECT_EQ(FindWindowA("vekServerWindow", nullptr), serverWindow());
