@@ -8,6 +8,7 @@
 #include "platform/host/component_call.h"
 #include "platform/host/component_control.h"
 #include "platform/host/component_host.h"
+#include "platform/host/component_instance.h"
 #include "platform/host/component_library.h"
 #include "platform/host/control.h"
 #include "platform/host/keyboard_control.h"
@@ -66,15 +67,18 @@ struct panel_host::component_record {
     // Its control path, as the host names it in its lines.
     std::string path;
     std::unique_ptr<component_host> host;
-    orvo_client_callback* object = nullptr;
+    // Null for the main view, which is no component.
+    std::unique_ptr<component_instance> instance;
     std::map<std::string, std::unique_ptr<panel>, panel_order> panels;
     // Panels taken away with PR: kept as they were, so that PS of the same file puts them back
     // (the XY panel leaves its main panel for the rename dialog and comes back to it).
     std::map<std::string, std::unique_ptr<panel>, panel_order> hiddenPanels;
-    // Calls into the component still running; it is deleted only when none are.
-    int calls = 0;
+    // Asked to go while calls into it were still running: deleted when the last returns.
     bool doomed = false;
     bool dying = false;
+
+    bool isCreated() const { return instance != nullptr && instance->isCreated(); }
+    int callsInFlight() const { return instance == nullptr ? 0 : instance->callsInFlight(); }
 };
 
 struct panel_host::located {
@@ -202,9 +206,8 @@ void panel_host::postRevertive(uint64_t serial, int device, int index, int info,
     m_queue.post([this, serial, device, index, info, text] {
         operation scope(*this);
         component_record* record = findComponent(serial);
-        if (record == nullptr || record->object == nullptr) return;
-        orvo_revertive_record revertive{device, 0, index, info, text.c_str()};
-        call(*record, &revertive, kDispatchRevertive);
+        if (record == nullptr || !record->isCreated()) return;
+        record->instance->revertive(device, index, info, text);
         finishCall(serial);
     });
 }
@@ -214,9 +217,8 @@ void panel_host::postDatabaseChange(uint64_t serial, int device, int database, i
     m_queue.post([this, serial, device, database, index, text] {
         operation scope(*this);
         component_record* record = findComponent(serial);
-        if (record == nullptr || record->object == nullptr) return;
-        orvo_database_record change{device, database, index, 0, text.c_str()};
-        call(*record, &change, kDispatchDatabase);
+        if (record == nullptr || !record->isCreated()) return;
+        record->instance->database(device, database, index, text);
         finishCall(serial);
     });
 }
@@ -392,29 +394,25 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     created->library = deliverable;
     created->path = path;
     created->host = std::make_unique<component_host>(*this, serial);
+    created->instance = std::make_unique<component_instance>(*code, deliverable, path);
     component_record& record = *created;
     m_components.emplace(serial, std::move(created));
     place.setChild(serial);
     const std::string folder = place.folder();
     const std::vector<std::string> parameters = place.parameters();
 
-    ++record.calls;
-    orvo_client_callback* const object = component_call::guarded(
-        deliverable, path, "create", [&] { return code->create(record.host.get(), folder); });
-    --record.calls;
-    if (object == nullptr) {
+    if (!record.instance->create(record.host.get(), folder)) {
         destroyComponent(serial);
         fail(deliverable + " declined to create the component");
         return;
     }
-    record.object = object;
     for (const std::string& parameter : parameters) parentText(serial, parameter);
 }
 
 void panel_host::destroyComponent(uint64_t serial) {
     component_record* record = findComponent(serial);
     if (serial == 0 || record == nullptr || record->dying) return;
-    if (record->calls > 0) {
+    if (record->callsInFlight() > 0) {
         // Still inside one of its own calls: deleted when the call returns.
         record->doomed = true;
         return;
@@ -434,17 +432,7 @@ void panel_host::destroyComponent(uint64_t serial) {
         }
     };
     destroyChildren();
-    if (record->object != nullptr) {
-        ++record->calls;
-        {
-            // Not guarded: the ABI's destructor is noexcept, so a throw in it ends in
-            // std::terminate inside the component, and the fatal-signal line names it.
-            const component_call deleting(record->library, record->path, "destructor");
-            delete record->object;
-        }
-        record->object = nullptr;
-        --record->calls;
-    }
+    if (record->instance != nullptr) record->instance->destroy();
     // Its destructor may have shown panels of its own.
     destroyChildren();
     m_timers.removeOwner(serial);
@@ -491,37 +479,18 @@ const component_library* panel_host::library(const std::string& deliverable, std
     return found->second.get();
 }
 
-char* panel_host::call(component_record& record, void* data, int code) {
-    ++record.calls;
-    char* const answer =
-        component_call::guarded(record.library, record.path, component_call::dispatchName(code),
-                                [&] { return record.object->dispatch(data, code); });
-    --record.calls;
-    return answer;
-}
-
 std::optional<std::string> panel_host::parentText(uint64_t serial, const std::string& text) {
     component_record* record = findComponent(serial);
-    if (record == nullptr || record->object == nullptr) return std::nullopt;
-    std::string sent = text;
-    ++record->calls;
-    const std::optional<std::string> copy = component_call::guarded(
-        record->library, record->path, component_call::dispatchName(kDispatchParentText),
-        [&]() -> std::optional<std::string> {
-            char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
-            if (answer == nullptr) return std::nullopt;
-            std::string text = answer;
-            record->object->dispatch(answer, kDispatchRelease);
-            return text;
-        });
-    --record->calls;
+    if (record == nullptr || !record->isCreated()) return std::nullopt;
+    const std::optional<std::string> answer = record->instance->parentText(text.c_str());
     finishCall(serial);
-    return copy;
+    return answer;
 }
 
 void panel_host::finishCall(uint64_t serial) {
     const component_record* record = findComponent(serial);
-    if (record != nullptr && record->calls == 0 && record->doomed) destroyComponent(serial);
+    if (record != nullptr && record->callsInFlight() == 0 && record->doomed)
+        destroyComponent(serial);
 }
 
 // Controls and events.
@@ -571,10 +540,8 @@ void panel_host::deliverEvent(uint64_t owner, const std::string& panelId,
     if (holder == nullptr || holder->find(controlId) == nullptr) return;
     if (!holder->wires().empty()) applyWires(owner, panelId, controlId, event);
     component_record* record = findComponent(owner);
-    if (owner == 0 || record == nullptr || record->object == nullptr) return;
-    parsedMessage message(event.c_str());
-    orvo_button_record button{{nullptr, nullptr}, panelId.c_str(), controlId.c_str(), &message};
-    call(*record, &button, kDispatchButton);
+    if (owner == 0 || record == nullptr || !record->isCreated()) return;
+    record->instance->button(panelId, controlId, event);
     finishCall(owner);
 }
 
@@ -658,8 +625,8 @@ void panel_host::fireTimer(uint64_t owner, int id) {
         return;
     }
     component_record* record = findComponent(owner);
-    if (record == nullptr || record->object == nullptr) return;
-    call(*record, reinterpret_cast<void*>(static_cast<intptr_t>(id)), kDispatchTimer);
+    if (record == nullptr || !record->isCreated()) return;
+    record->instance->timer(id);
     finishCall(owner);
 }
 

@@ -166,7 +166,6 @@ private:
     void destroyComponent(uint64_t serial);
     component_record* findComponent(uint64_t serial) const;
     const component_library* library(const std::string& deliverable, std::string& reason);
-    char* call(component_record& record, void* data, int code);
     std::optional<std::string> parentText(uint64_t serial, const std::string& text);
     void finishCall(uint64_t serial);
 
