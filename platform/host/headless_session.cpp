@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/facility/facility.h"
 #include "platform/host/one_line.h"
 #include "platform/host/panel_host.h"
 
@@ -64,7 +63,7 @@ std::string answer(const action_result& result) {
 }  // namespace
 
 headless_session::headless_session(panel_host& host, facility& devices, line_sink logSink)
-    : m_host(host), m_devices(devices), m_logSink(std::move(logSink)) {
+    : m_host(host), m_actions(host, devices), m_logSink(std::move(logSink)) {
     m_host.setCommandObserver([this](const std::string& text) {
         if (m_logging && m_logSink) m_logSink("> " + oneLine(text));
     });
@@ -85,7 +84,7 @@ std::string headless_session::perform(std::string_view line) {
             return error("press takes PATH and an optional HOLD_MS from 0 to " +
                          std::to_string(kMaxWaitMs));
         }
-        return answer(m_host.press(w.items[1], *hold));
+        return answer(m_actions.press(w.items[1], *hold));
     }
     if (verb == "pick") {
         const words w = split(line, 3);
@@ -93,17 +92,17 @@ std::string headless_session::perform(std::string_view line) {
         if (w.items.size() < 3 || !isBlank(w.rest) || !row || *row < 0 || *row > 0x7fffffff) {
             return error("pick takes PATH and a ROW from 0");
         }
-        return answer(m_host.pick(w.items[1], static_cast<int>(*row)));
+        return answer(m_actions.pick(w.items[1], static_cast<int>(*row)));
     }
     if (verb == "type") {
         const words w = split(line, 2);
         if (w.items.size() < 2) return error("type takes PATH and TEXT");
-        return answer(m_host.type(w.items[1], w.rest));
+        return answer(m_actions.type(w.items[1], w.rest));
     }
     if (verb == "get") {
         const words w = split(line, 3);
         if (w.items.size() < 3 || !isBlank(w.rest)) return error("get takes PATH and PROPERTY");
-        return answer(m_host.get(w.items[1], w.items[2]));
+        return answer(m_actions.get(w.items[1], w.items[2]));
     }
     if (verb == "dump") {
         if (split(line, 2).items.size() > 1) return error("dump takes nothing");
@@ -122,12 +121,7 @@ std::string headless_session::perform(std::string_view line) {
         if (!device || !source || !dest || !isBlank(w.rest)) {
             return error("route takes DEVICE SOURCE DEST");
         }
-        if (!m_devices.route(*device, *source, *dest)) {
-            return error("device " + std::string(w.items[1]) + " cannot route source " +
-                         std::string(w.items[2]) + " to destination " + std::string(w.items[3]));
-        }
-        m_host.settle();
-        return "ok";
+        return answer(m_actions.route(*device, *source, *dest));
     }
     if (verb == "slot") {
         const words w = split(line, 3);
@@ -136,12 +130,7 @@ std::string headless_session::perform(std::string_view line) {
         const std::optional<int> index =
             w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
         if (!device || !index) return error("slot takes DEVICE INDEX TEXT");
-        if (!m_devices.changeSlot(*device, *index, w.rest)) {
-            return error("device " + std::string(w.items[1]) + " has no slot " +
-                         std::string(w.items[2]));
-        }
-        m_host.settle();
-        return "ok";
+        return answer(m_actions.slot(*device, *index, w.rest));
     }
     if (verb == "wait") {
         const words w = split(line, 2);

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/operator_actions.h"
+
 class facility;
 class panel_host;
 
@@ -35,7 +37,7 @@ public:
 
 private:
     panel_host& m_host;
-    facility& m_devices;
+    operator_actions m_actions;
     line_sink m_logSink;
     bool m_logging = false;
 };
