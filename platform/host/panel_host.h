@@ -197,9 +197,16 @@ private:
                     const std::string& prefix,
                     const std::function<void(const view_panel&)>& visit) const;
 
-    host_answer performPanelCommand(uint64_t serial, const host_command& command);
-    host_answer performControlCommand(uint64_t serial, const host_command& command);
-    host_answer performDeviceCommand(uint64_t serial, const host_command& command);
+    // What each verb a component sends does, one handler a verb (panel_host_commands.cpp);
+    // null for a verb the host does not know.
+    using command_handler = host_answer (*)(panel_host& host, uint64_t serial,
+                                            const host_command& command);
+    static command_handler handlerOf(std::string_view verb);
+    // CC: the control the command describes, added to the sender's panel.
+    host_answer createControl(uint64_t serial, const host_command& command);
+    // CD, CE, CH and CS: the control they name on the sender's panel; null, with one debug line,
+    // when there is no such control.
+    control* namedControl(uint64_t serial, const host_command& command);
 
     facility& m_devices;
     host_clock& m_clock;
