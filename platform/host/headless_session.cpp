@@ -1,10 +1,14 @@
 #include "platform/host/headless_session.h"
 
 #include <charconv>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "platform/host/control.h"
 #include "platform/host/one_line.h"
+#include "platform/host/panel.h"
 #include "platform/host/panel_host.h"
 
 namespace {
@@ -60,7 +64,54 @@ std::string answer(const action_result& result) {
     return result.ok ? (result.text.empty() ? "ok" : oneLine(result.text)) : error(result.text);
 }
 
+// Quoted, a quote inside doubled, and on one line.
+std::string dumpValue(std::string_view value) {
+    std::string text = "'";
+    for (const char c : oneLine(value)) {
+        text += c;
+        if (c == '\'') text += '\'';
+    }
+    return text + "'";
+}
+
 }  // namespace
+
+std::vector<std::string> headless_session::dump(const panel_host& host) {
+    struct drawn {
+        const panel* shown;
+        std::string pathPrefix;
+    };
+    // The view as the page draws it, each child's panels kept under the control that holds it.
+    std::vector<drawn> mainPanels;
+    std::map<std::pair<uint64_t, std::string>, std::vector<drawn>> childPanels;
+    host.visitView([&](const panel_host::view_panel& view) {
+        drawn entry{&view.shown, view.pathPrefix};
+        if (view.parentPanel == 0) {
+            mainPanels.push_back(std::move(entry));
+        } else {
+            childPanels[{view.parentPanel, view.parentControl}].push_back(std::move(entry));
+        }
+    });
+    std::vector<std::string> lines;
+    const std::function<void(const drawn&)> write = [&](const drawn& entry) {
+        for (const std::unique_ptr<control>& item : entry.shown->controls()) {
+            // A hidden control hides the component in it too.
+            if (!item->isShown()) continue;
+            std::string line =
+                entry.pathPrefix + item->id() + " " + control::className(item->kind());
+            if (!item->isEnabled()) line += " enabled='false'";
+            for (const auto& [name, value] : item->describe()) {
+                line += " " + name + "=" + dumpValue(value);
+            }
+            lines.push_back(std::move(line));
+            const auto children = childPanels.find({entry.shown->serial(), item->id()});
+            if (children == childPanels.end()) continue;
+            for (const drawn& child : children->second) write(child);
+        }
+    };
+    for (const drawn& entry : mainPanels) write(entry);
+    return lines;
+}
 
 headless_session::headless_session(panel_host& host, facility& devices, line_sink logSink)
     : m_host(host), m_actions(host, devices), m_logSink(std::move(logSink)) {
@@ -107,7 +158,7 @@ std::string headless_session::perform(std::string_view line) {
     if (verb == "dump") {
         if (split(line, 2).items.size() > 1) return error("dump takes nothing");
         std::string lines;
-        for (const std::string& item : m_host.dump()) lines += item + "\n";
+        for (const std::string& item : dump(m_host)) lines += item + "\n";
         return lines + "ok";
     }
     if (verb == "route") {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/operator_actions.h"
 
@@ -30,6 +31,11 @@ public:
     ~headless_session();
     headless_session(const headless_session&) = delete;
     headless_session& operator=(const headless_session&) = delete;
+
+    // What dump answers before its "ok": every shown control, one line each: its path, its class
+    // and its properties as name='value' (quotes doubled, line feeds written \n and carriage
+    // returns \r), in panel order, a child component's controls right after its control's line.
+    static std::vector<std::string> dump(const panel_host& host);
 
     // Performs one line (without its line end; a trailing '\r' is ignored) and returns its
     // answer, lines joined by '\n' without a final one; empty for a blank or comment line.

@@ -13,7 +13,6 @@
 #include "platform/host/control.h"
 #include "platform/host/keyboard_control.h"
 #include "platform/host/list_control.h"
-#include "platform/host/one_line.h"
 #include "platform/host/panel.h"
 #include "platform/host/panel_file.h"
 #include "platform/win32/debug_output.h"
@@ -41,16 +40,6 @@ struct panel_order {
         return a < b;
     }
 };
-
-// Quoted, a quote inside doubled, and on one line.
-std::string dumpValue(std::string_view value) {
-    std::string text = "'";
-    for (const char c : oneLine(value)) {
-        text += c;
-        if (c == '\'') text += '\'';
-    }
-    return text + "'";
-}
 
 // Owns the timers of the facility's simulation; component serials never reach it.
 constexpr uint64_t kSimulationOwner = UINT64_MAX;
@@ -791,12 +780,6 @@ action_result panel_host::tell(std::string_view path, std::string_view text) {
     return action_result::success(answer.value_or(""));
 }
 
-std::vector<std::string> panel_host::dump() const {
-    std::vector<std::string> lines;
-    dumpOwner(0, "", lines);
-    return lines;
-}
-
 void panel_host::visitView(const std::function<void(const view_panel&)>& visit) const {
     visitOwner(0, 0, "", "", visit);
 }
@@ -814,28 +797,6 @@ void panel_host::visitOwner(uint64_t owner, uint64_t parentPanel, const std::str
             if (place != nullptr && place->child() != 0) {
                 visitOwner(place->child(), shown->serial(), item->id(),
                            panelPrefix + item->id() + "/", visit);
-            }
-        }
-    }
-}
-
-void panel_host::dumpOwner(uint64_t owner, const std::string& prefix,
-                           std::vector<std::string>& lines) const {
-    const component_record* record = findComponent(owner);
-    if (record == nullptr) return;
-    for (const auto& [panelId, shown] : record->panels) {
-        const std::string panelPrefix = prefix + (panelId == "1" ? "" : panelId + ":");
-        for (const std::unique_ptr<control>& item : shown->controls()) {
-            if (!item->isShown()) continue;
-            const std::string path = panelPrefix + item->id();
-            std::string line = path + " " + control::className(item->kind());
-            if (!item->isEnabled()) line += " enabled='false'";
-            for (const auto& [name, value] : item->describe()) {
-                line += " " + name + "=" + dumpValue(value);
-            }
-            lines.push_back(std::move(line));
-            if (const auto* place = dynamic_cast<const component_control*>(item.get())) {
-                if (place->child() != 0) dumpOwner(place->child(), path + "/", lines);
             }
         }
     }

@@ -110,10 +110,6 @@ public:
     // What a parent does with TP on a child component's control: text goes to the component at
     // path as a parent text; answers the component's reply (empty when it gave none).
     action_result tell(std::string_view path, std::string_view text);
-    // Every shown control, one line each: its path, its class and its properties as
-    // name='value' (quotes doubled, line feeds written \n and carriage returns \r), in panel
-    // order.
-    std::vector<std::string> dump() const;
 
     // The number of components alive (for tests and the end of a run).
     size_t componentCount() const;
@@ -191,8 +187,6 @@ private:
     action_result buttonEvent(std::string_view path, bool isDown);
     std::optional<located> locate(std::string_view path, std::string& reason) const;
     bool isLive(const located& where) const;
-    void dumpOwner(uint64_t owner, const std::string& prefix,
-                   std::vector<std::string>& lines) const;
     void visitOwner(uint64_t owner, uint64_t parentPanel, const std::string& parentControl,
                     const std::string& prefix,
                     const std::function<void(const view_panel&)>& visit) const;

@@ -11,6 +11,7 @@
 #include "platform/facility/facility.h"
 #include "platform/host/control.h"
 #include "platform/host/facility_simulation.h"
+#include "platform/host/headless_session.h"
 #include "platform/host/panel.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
@@ -144,7 +145,7 @@ TEST_F(PanelHost, ComponentsThatCannotBeCreatedLeaveAnErrorControlAndOneDebugLin
         debug.clear();
         showMain(c.control + testComponent("after", "after"));
         EXPECT_EQ(hostDebugLines(), texts{"panel_host::createComponent x: " + c.reason});
-        const texts dump = host().dump();
+        const texts dump = headless_session::dump(host());
         ASSERT_GE(dump.size(), 2u);
         EXPECT_EQ(dump[0], "x error text='" + c.reason + "'");
         // The host goes on with the rest of the panel.
@@ -160,7 +161,7 @@ TEST_F(PanelHost, ALibraryWithoutTheFactoryIsNoComponent) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].starts_with("panel_host::createComponent x: ")) << found[0];
     EXPECT_NE(found[0].find("has no load_orvo_client_script"), std::string::npos) << found[0];
-    EXPECT_EQ(host().dump()[0].substr(0, 8), "x error ");
+    EXPECT_EQ(headless_session::dump(host())[0].substr(0, 8), "x error ");
     EXPECT_EQ(host().componentCount(), 0u);
 }
 
@@ -168,7 +169,7 @@ TEST_F(PanelHost, ControlsOfAnUnknownClassBecomeErrorControls) {
     showMain("<control id='s' class='slider'/><control id='l' class='label' text='still here'/>");
     EXPECT_EQ(hostDebugLines(),
               texts{"panel_host::loadPanel main.orvo_ui: control s has an unknown class slider"});
-    EXPECT_EQ(host().dump(),
+    EXPECT_EQ(headless_session::dump(host()),
               (texts{"s error text='unknown class slider'", "l label text='still here'"}));
 }
 
@@ -206,7 +207,7 @@ TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
     writePanel("shown.orvo_ui", "<panel><control id='l' class='label' text='shown'/></panel>");
     std::filesystem::create_symlink("shown.orvo_ui", folder.path() / "panels/alias.orvo_ui");
     ASSERT_TRUE(host().showMainPanel("alias"));
-    EXPECT_EQ(host().dump(), texts{"l label text='shown'"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"l label text='shown'"});
 }
 
 TEST_F(PanelHost, TheMainPanelMayBeNamedWithoutItsExtension) {
@@ -214,7 +215,7 @@ TEST_F(PanelHost, TheMainPanelMayBeNamedWithoutItsExtension) {
     writePanel("take.orvo_ui", "<panel><control id='l' class='label' text='take panel'/></panel>");
     writePanel("take/p1.orvo_ui", "<panel/>");
     ASSERT_TRUE(host().showMainPanel("take"));
-    EXPECT_EQ(host().dump(), texts{"l label text='take panel'"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"l label text='take panel'"});
     EXPECT_FALSE(host().showMainPanel("missing"));
     EXPECT_EQ(hostDebugLines(), texts{"panel_host::loadPanel missing: no such file"});
 }
@@ -242,7 +243,7 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     EXPECT_TRUE(host().press("a/btn_1").ok);
     tell("a", "send=CH '1' 'btn_2'");
     EXPECT_FALSE(host().press("a/btn_2").ok);
-    EXPECT_EQ(host().dump(),
+    EXPECT_EQ(headless_session::dump(host()),
               (texts{"a component library='" + kTestComponent + "'",
                      "a/btn_1 button pixmap='' text='One'", "a/t label text='Hi|there'"}));
     tell("a", "send=CS '1' 'btn_2'");
@@ -271,7 +272,8 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
 
     EXPECT_EQ(tell("a", "send.number=PD '1'"), "1");
     EXPECT_EQ(tell("a", "send.number=PD '1'"), "0");
-    EXPECT_EQ(host().dump(), texts{"a component library='" + kTestComponent + "'"});
+    EXPECT_EQ(headless_session::dump(host()),
+              texts{"a component library='" + kTestComponent + "'"});
 
     // Only the presses of live buttons reached the component, each as one released event.
     texts events;
@@ -292,7 +294,7 @@ TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreA
     EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 0 0 100 100 ''"),
               "text:button_01");
     tell("f", "send=TP 'stylesheet=enum_alarm' '1' 'button_01'");
-    EXPECT_EQ(host().dump(),
+    EXPECT_EQ(headless_session::dump(host()),
               (texts{"f component library='" + kTestComponent + "'", "f/layout_1 button",
                      "f/button_01 button stylesheet='enum_alarm'"}));
     // The generic control is a button: it gives the component its events.
@@ -320,8 +322,8 @@ TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreA
     EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 100 0 100 100 ''"),
               "text:button_01");
     EXPECT_EQ(geometry("f/button_01"), "100 0 100 100");
-    EXPECT_EQ(host().dump(), (texts{"f component library='" + kTestComponent + "'",
-                                    "f/layout_1 button", "f/button_01 button"}));
+    EXPECT_EQ(headless_session::dump(host()), (texts{"f component library='" + kTestComponent + "'",
+                                                     "f/layout_1 button", "f/button_01 button"}));
 }
 
 TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
@@ -472,7 +474,7 @@ TEST_F(PanelHostWiring, NavigatesTheMainViewAfterTheCall) {
     ASSERT_EQ(host().componentCount(), 3u);
     ASSERT_TRUE(host().press("menu").ok);
     EXPECT_EQ(host().componentCount(), 0u);
-    EXPECT_EQ(host().dump(), texts{"back button"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"back button"});
 }
 
 TEST_F(PanelHost, NavigationTargetsArePanelFilesBelowTheRoot) {
@@ -484,7 +486,7 @@ TEST_F(PanelHost, NavigationTargetsArePanelFilesBelowTheRoot) {
     EXPECT_EQ(tell("a", "send.number=NIA '../panels/routing.orvo_ui'"), "0");
     // The component that navigates is deleted only once its call has returned.
     tell("a", "send=NA 'routing'");
-    EXPECT_EQ(host().dump(), texts{"x label"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"x label"});
 }
 
 TEST_F(PanelHost, TimersRunOnHostTime) {
