@@ -228,9 +228,10 @@ void chooseRouterLoop(benchmark::State& state, running_host& running) {
     state.counters["sources"] = std::stod(before.text.substr(before.text.find('=') + 1));
     // The commands of one load, counted apart so the count costs the timed loads nothing.
     size_t commands = 0;
-    running.host().setCommandObserver([&commands](const std::string&) { ++commands; });
+    const uint64_t observer =
+        running.host().addCommandObserver([&commands](const std::string&) { ++commands; });
     running.host().press("xy/router_1");
-    running.host().setCommandObserver({});
+    running.host().removeCommandObserver(observer);
     state.counters["commands"] = static_cast<double>(commands);
 }
 

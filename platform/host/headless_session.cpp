@@ -115,12 +115,12 @@ std::vector<std::string> headless_session::dump(const panel_host& host) {
 
 headless_session::headless_session(panel_host& host, facility& devices, line_sink logSink)
     : m_host(host), m_actions(host, devices), m_logSink(std::move(logSink)) {
-    m_host.setCommandObserver([this](const std::string& text) {
+    m_observer = m_host.addCommandObserver([this](const std::string& text) {
         if (m_logging && m_logSink) m_logSink("> " + oneLine(text));
     });
 }
 
-headless_session::~headless_session() { m_host.setCommandObserver(nullptr); }
+headless_session::~headless_session() { m_host.removeCommandObserver(m_observer); }
 
 std::string headless_session::perform(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

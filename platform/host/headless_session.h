@@ -7,6 +7,7 @@
 // Lines are outside input: any text gives an answer and leaves the host running. Host thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ public:
 
     // host and devices must outlive the session. With log on, every command text a component
     // sends goes to logSink as "> TEXT", as it is sent (so before the answer of the line that
-    // caused it). Takes over the host's command observer while it lives.
+    // caused it). Observes the host's commands while it lives.
     headless_session(panel_host& host, facility& devices, line_sink logSink);
     ~headless_session();
     headless_session(const headless_session&) = delete;
@@ -46,4 +47,5 @@ private:
     operator_actions m_actions;
     line_sink m_logSink;
     bool m_logging = false;
+    uint64_t m_observer = 0;
 };

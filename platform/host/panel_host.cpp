@@ -186,7 +186,6 @@ void panel_host::removeCommandObserver(uint64_t id) {
 
 void panel_host::commandReceived(uint64_t serial, const std::string& text) {
     (void)serial;
-    if (m_commandObserver) m_commandObserver(text);
     for (const auto& [id, observer] : m_observers) observer(text);
 }
 

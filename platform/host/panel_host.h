@@ -82,10 +82,9 @@ public:
     std::optional<int64_t> nextTimerDue() const { return m_timers.nextDue(); }
 
     using command_observer = std::function<void(const std::string&)>;
-    // Called with every command text any component sends, before it is performed.
-    void setCommandObserver(command_observer observer) { m_commandObserver = std::move(observer); }
-    // Further observers beside that one (a front end's command log), called after it in the
-    // order they were added. Returns the number that removes it again.
+    // observer is called with every command text any component sends, before it is performed
+    // (the headless log, a page's command log), observers in the order they were added. Returns
+    // the number that removes it again.
     uint64_t addCommandObserver(command_observer observer);
     void removeCommandObserver(uint64_t id);
 
@@ -211,7 +210,6 @@ private:
     // The slots simulate() keeps writing, with the next value of each; their timers belong to
     // kSimulationOwner, which no component is.
     std::vector<std::pair<simulated_slot, size_t>> m_simulated;
-    command_observer m_commandObserver;
     std::vector<std::pair<uint64_t, command_observer>> m_observers;
     uint64_t m_nextObserver = 1;
     // Buttons gone down and not yet let go: path to the owner of the button.

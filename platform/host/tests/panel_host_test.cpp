@@ -70,7 +70,7 @@ protected:
             });
             m_host = std::make_unique<panel_host>(*devices, clock,
                                                   panel_root(folder.path() / "panels"), components);
-            m_host->setCommandObserver(
+            m_host->addCommandObserver(
                 [this](const std::string& text) { commands.push_back(text); });
         }
         return *m_host;
