@@ -41,9 +41,6 @@ struct panel_order {
     }
 };
 
-// Owns the timers of the facility's simulation; component serials never reach it.
-constexpr uint64_t kSimulationOwner = UINT64_MAX;
-
 }  // namespace
 
 struct panel_host::component_record {
@@ -96,7 +93,8 @@ panel_host::panel_host(facility& devices, host_clock& clock, panel_root panels,
     : m_devices(devices),
       m_clock(clock),
       m_panels(std::move(panels)),
-      m_componentPath(std::move(components)) {
+      m_componentPath(std::move(components)),
+      m_simulation(devices) {
     auto mainView = std::make_unique<component_record>();
     m_components.emplace(0, std::move(mainView));
 }
@@ -150,13 +148,14 @@ void panel_host::advance(int64_t ms) {
             settle();
             const int64_t now = m_clock.now();
             if (now >= target) return;
-            const int64_t until = std::min(m_timers.nextDue().value_or(target), target);
+            const int64_t until = std::min(nextTimerDue().value_or(target), target);
             m_queue.waitFor(std::chrono::milliseconds(std::max<int64_t>(until - now, 0)));
         }
     }
-    while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(target)) {
-        m_clock.advanceTo(due->due);
-        fireTimer(due->owner, due->id);
+    while (const std::optional<int64_t> due = nextTimerDue()) {
+        if (*due > target) break;
+        m_clock.advanceTo(*due);
+        fireNextDue(target, true);
         settle();
     }
     m_clock.advanceTo(target);
@@ -166,10 +165,27 @@ void panel_host::advance(int64_t ms) {
 void panel_host::runDueTimers() {
     operation scope(*this);
     const int64_t now = m_clock.now();
-    while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(now, false)) {
-        fireTimer(due->owner, due->id);
-        settle();
+    while (fireNextDue(now, false)) settle();
+}
+
+std::optional<int64_t> panel_host::nextTimerDue() const {
+    const std::optional<int64_t> component = m_timers.nextDue();
+    const std::optional<int64_t> simulation = m_simulation.nextDue();
+    if (!component || !simulation) return component ? component : simulation;
+    return std::min(*component, *simulation);
+}
+
+bool panel_host::fireNextDue(int64_t upTo, bool catchUp) {
+    operation scope(*this);
+    const std::optional<int64_t> component = m_timers.nextDue();
+    const std::optional<int64_t> simulation = m_simulation.nextDue();
+    if (simulation && *simulation <= upTo && (!component || *simulation < *component)) {
+        return m_simulation.writeDue(upTo, catchUp);
     }
+    const std::optional<timer_table::due_timer> due = m_timers.takeDue(upTo, catchUp);
+    if (!due) return false;
+    fireTimer(due->owner, due->id);
+    return true;
 }
 
 size_t panel_host::componentCount() const { return m_components.size() - 1; }
@@ -594,24 +610,13 @@ std::optional<std::string> panel_host::navigationFile(std::string_view target) c
 }
 
 void panel_host::simulate(std::vector<simulated_slot> slots) {
-    for (simulated_slot& slot : slots) {
-        if (slot.values.empty()) continue;
-        const int id = static_cast<int>(m_simulated.size());
-        m_simulated.emplace_back(std::move(slot), 0);
-        fireTimer(kSimulationOwner, id);
-        m_timers.start(kSimulationOwner, id, m_simulated.back().first.everyMs, m_clock.now());
-    }
+    operation scope(*this);
+    m_simulation.add(std::move(slots), m_clock.now());
     settle();
 }
 
 void panel_host::fireTimer(uint64_t owner, int id) {
     operation scope(*this);
-    if (owner == kSimulationOwner) {
-        auto& [slot, next] = m_simulated.at(static_cast<size_t>(id));
-        m_devices.changeSlot(slot.device, slot.index, slot.values[next]);
-        next = (next + 1) % slot.values.size();
-        return;
-    }
     component_record* record = findComponent(owner);
     if (record == nullptr || !record->isCreated()) return;
     record->instance->timer(id);

@@ -24,6 +24,7 @@
 #include "platform/host/command_interpreter.h"
 #include "platform/host/component_path.h"
 #include "platform/host/facility_simulation.h"
+#include "platform/host/facility_simulator.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_command.h"
 #include "platform/host/panel_root.h"
@@ -78,8 +79,9 @@ public:
     void advance(int64_t ms);
     // Real clocks: runs the timers that are due now.
     void runDueTimers();
-    // When the next timer is due, in host time; nullopt without timers.
-    std::optional<int64_t> nextTimerDue() const { return m_timers.nextDue(); }
+    // When the next timer is due (a component's or the simulation's), in host time; nullopt
+    // without timers.
+    std::optional<int64_t> nextTimerDue() const;
 
     using command_observer = std::function<void(const std::string&)>;
     // observer is called with every command text any component sends, before it is performed
@@ -181,6 +183,10 @@ private:
     void postNavigate(std::string target);
     std::optional<std::string> navigationFile(std::string_view target) const;
     void fireTimer(uint64_t owner, int id);
+    // Fires the earliest timer due at or before upTo, a component's or the simulation's (the
+    // component's first when both are due at once), as timer_table::takeDue takes it; false when
+    // none is due.
+    bool fireNextDue(int64_t upTo, bool catchUp);
 
     // Paths.
     action_result buttonEvent(std::string_view path, bool isDown);
@@ -207,9 +213,8 @@ private:
     component_path m_componentPath;
     work_queue m_queue;
     timer_table m_timers;
-    // The slots simulate() keeps writing, with the next value of each; their timers belong to
-    // kSimulationOwner, which no component is.
-    std::vector<std::pair<simulated_slot, size_t>> m_simulated;
+    // The slots simulate() keeps writing, on timers of its own.
+    facility_simulator m_simulation;
     std::vector<std::pair<uint64_t, command_observer>> m_observers;
     uint64_t m_nextObserver = 1;
     // Buttons gone down and not yet let go: path to the owner of the button.
