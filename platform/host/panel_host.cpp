@@ -4,15 +4,12 @@
 
 #include "orvo/orvo_host_abi.h"
 #include "orvo/orvo_keywords.h"
-#include "platform/host/button_control.h"
 #include "platform/host/component_call.h"
 #include "platform/host/component_control.h"
 #include "platform/host/component_host.h"
 #include "platform/host/component_instance.h"
 #include "platform/host/component_library.h"
 #include "platform/host/control.h"
-#include "platform/host/keyboard_control.h"
-#include "platform/host/list_control.h"
 #include "platform/host/panel.h"
 #include "platform/host/panel_file.h"
 #include "platform/win32/debug_output.h"
@@ -65,12 +62,6 @@ struct panel_host::component_record {
 
     bool isCreated() const { return instance != nullptr && instance->isCreated(); }
     int callsInFlight() const { return instance == nullptr ? 0 : instance->callsInFlight(); }
-};
-
-struct panel_host::located {
-    uint64_t owner;
-    std::string panelId;
-    control* item;
 };
 
 // One operation of the host: panels removed during it are freed only when the outermost ends,
@@ -484,6 +475,7 @@ const component_library* panel_host::library(const std::string& deliverable, std
 }
 
 std::optional<std::string> panel_host::parentText(uint64_t serial, const std::string& text) {
+    operation scope(*this);
     component_record* record = findComponent(serial);
     if (record == nullptr || !record->isCreated()) return std::nullopt;
     const std::optional<std::string> answer = record->instance->parentText(text.c_str());
@@ -521,6 +513,7 @@ void panel_host::putText(uint64_t owner, const std::string& panelId, const std::
 std::optional<std::string> panel_host::getText(uint64_t owner, const std::string& panelId,
                                                const std::string& controlId,
                                                const std::string& property) {
+    operation scope(*this);
     panel* holder = findPanel(owner, panelId);
     control* item = holder == nullptr ? nullptr : holder->find(controlId);
     if (item == nullptr) return std::nullopt;
@@ -623,7 +616,7 @@ void panel_host::fireTimer(uint64_t owner, int id) {
     finishCall(owner);
 }
 
-// Paths and operator actions.
+// Paths.
 
 std::optional<panel_host::located> panel_host::locate(std::string_view path,
                                                       std::string& reason) const {
@@ -679,109 +672,16 @@ bool panel_host::isLive(const located& where) const {
     return true;
 }
 
-action_result panel_host::press(std::string_view path, int64_t holdMs) {
-    operation scope(*this);
-    const action_result pressed = pressDown(path);
-    if (!pressed.ok) return pressed;
-    if (holdMs > 0) advance(holdMs);
-    // Let go only of a button still there and live: the press may have changed the panel.
-    pressUp(path);
-    return action_result::success();
+void panel_host::holdDown(std::string_view path, uint64_t owner) {
+    m_held[std::string(path)] = owner;
 }
 
-action_result panel_host::pressDown(std::string_view path) { return buttonEvent(path, true); }
-
-action_result panel_host::pressUp(std::string_view path) { return buttonEvent(path, false); }
-
-action_result panel_host::buttonEvent(std::string_view path, bool isDown) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    const auto* button = dynamic_cast<const button_control*>(where->item);
-    if (button == nullptr) return action_result::failure(std::string(path) + " is no button");
-    if (!isLive(*where)) {
-        return action_result::failure(std::string(path) + " is disabled or hidden");
-    }
-    const std::string key(path);
-    if (isDown) {
-        m_held[key] = where->owner;
-        if (!button->reportsPressAndRelease()) return action_result::success();
-    } else {
-        // Only the button that went down is let go: after a press that replaced the panel, the
-        // path may name a button of another component now.
-        const auto held = m_held.find(key);
-        const bool wasHeld = held != m_held.end() && held->second == where->owner;
-        if (held != m_held.end()) m_held.erase(held);
-        if (!wasHeld) return action_result::success();
-    }
-    postEvent(where->owner, where->panelId, button->id(),
-              isDown ? button_control::kPressed : button_control::kReleased);
-    settle();
-    return action_result::success();
-}
-
-action_result panel_host::pick(std::string_view path, int row) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    auto* list = dynamic_cast<list_control*>(where->item);
-    if (list == nullptr) return action_result::failure(std::string(path) + " is no list box");
-    if (!isLive(*where)) {
-        return action_result::failure(std::string(path) + " is disabled or hidden");
-    }
-    std::optional<std::string> event = list->pick(row);
-    if (!event) {
-        return action_result::failure("row " + std::to_string(row) + " is outside the " +
-                                      std::to_string(list->rows().size()) + " rows of " +
-                                      std::string(path));
-    }
-    postEvent(where->owner, where->panelId, list->id(), std::move(*event));
-    settle();
-    return action_result::success();
-}
-
-action_result panel_host::type(std::string_view path, std::string_view text) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    auto* keyboard = dynamic_cast<keyboard_control*>(where->item);
-    if (keyboard == nullptr) return action_result::failure(std::string(path) + " is no keyboard");
-    if (!isLive(*where)) {
-        return action_result::failure(std::string(path) + " is disabled or hidden");
-    }
-    std::optional<std::string> event = keyboard->enter(text, reason);
-    if (!event) return action_result::failure(reason);
-    postEvent(where->owner, where->panelId, keyboard->id(), std::move(*event));
-    settle();
-    return action_result::success();
-}
-
-action_result panel_host::get(std::string_view path, std::string_view property) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    const std::optional<std::string> answer =
-        getText(where->owner, where->panelId, where->item->id(), std::string(property));
-    settle();
-    return action_result::success(answer.value_or(std::string(property) + "="));
-}
-
-action_result panel_host::tell(std::string_view path, std::string_view text) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    const auto* place = dynamic_cast<const component_control*>(where->item);
-    if (place == nullptr || place->child() == 0) {
-        return action_result::failure(std::string(path) + " is no component");
-    }
-    const std::optional<std::string> answer = parentText(place->child(), std::string(text));
-    settle();
-    return action_result::success(answer.value_or(""));
+bool panel_host::letGo(std::string_view path, uint64_t owner) {
+    const auto held = m_held.find(path);
+    if (held == m_held.end()) return false;
+    const bool wasHeld = held->second == owner;
+    m_held.erase(held);
+    return wasHeld;
 }
 
 void panel_host::visitView(const std::function<void(const view_panel&)>& visit) const {
