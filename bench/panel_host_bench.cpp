@@ -17,6 +17,7 @@
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/operator_actions.h"
 #include "platform/host/panel_root.h"
 #include "platform/win32/debug_output.h"
 #include "testing/scoped_env.h"
@@ -155,12 +156,14 @@ public:
     }
 
     panel_host& host() { return m_host; }
+    operator_actions& actions() { return m_actions; }
     facility& devices() { return m_devices; }
 
 private:
     facility m_devices;
     host_clock m_clock{host_clock::kind::virtual_time};
     panel_host m_host;
+    operator_actions m_actions{m_host, m_devices};
 };
 
 // The demo facility, as QD_ROOT=demo/config QD_SYSTEM=demo names it.
@@ -194,7 +197,7 @@ void hostListAdd(benchmark::State& state) {
     const std::string expected = "count=" + std::to_string(kBurst);
     const std::string request = "add=" + std::to_string(kBurst);
     for (auto _ : state) {
-        if (!answered(state, demo.running.host().tell("bench", request), expected)) return;
+        if (!answered(state, demo.running.actions().tell("bench", request), expected)) return;
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
 }
@@ -207,7 +210,7 @@ void hostRouterName(benchmark::State& state) {
     const std::string expected = "count=" + std::to_string(kBurst);
     const std::string request = "names=" + std::to_string(kBurst);
     for (auto _ : state) {
-        if (!answered(state, demo.running.host().tell("bench", request), expected)) return;
+        if (!answered(state, demo.running.actions().tell("bench", request), expected)) return;
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
 }
@@ -215,22 +218,23 @@ BENCHMARK(hostRouterName)->Unit(benchmark::kMicrosecond);
 
 // Choosing the router again refills both lists: a name read and a row added per used port.
 void chooseRouterLoop(benchmark::State& state, running_host& running) {
-    const action_result before = running.host().get("xy/sources", "count");
+    const action_result before = running.actions().get("xy/sources", "count");
     for (auto _ : state) {
-        const action_result pressed = running.host().press("xy/router_1");
+        const action_result pressed = running.actions().press("xy/router_1");
         if (!pressed.ok) {
             state.SkipWithError(pressed.text.c_str());
             return;
         }
     }
     // The lists hold the same rows after every load.
-    if (!answered(state, running.host().get("xy/sources", "count"), before.text)) return;
+    if (!answered(state, running.actions().get("xy/sources", "count"), before.text)) return;
     state.counters["sources"] = std::stod(before.text.substr(before.text.find('=') + 1));
     // The commands of one load, counted apart so the count costs the timed loads nothing.
     size_t commands = 0;
-    running.host().setCommandObserver([&commands](const std::string&) { ++commands; });
-    running.host().press("xy/router_1");
-    running.host().setCommandObserver({});
+    const uint64_t observer =
+        running.host().addCommandObserver([&commands](const std::string&) { ++commands; });
+    running.actions().press("xy/router_1");
+    running.host().removeCommandObserver(observer);
     state.counters["commands"] = static_cast<double>(commands);
 }
 
@@ -248,7 +252,8 @@ void hostXyDemoShow(benchmark::State& state) {
     demo_facility demo;
     if (!loaded(state, demo.running.show("xy_demo.orvo_ui"))) return;
     panel_host& host = demo.running.host();
-    const action_result before = host.get("xy/sources", "count");
+    operator_actions& actions = demo.running.actions();
+    const action_result before = actions.get("xy/sources", "count");
     for (auto _ : state) {
         state.PauseTiming();
         host.close();
@@ -259,7 +264,7 @@ void hostXyDemoShow(benchmark::State& state) {
         }
         host.settle();
     }
-    answered(state, host.get("xy/sources", "count"), before.text);
+    answered(state, actions.get("xy/sources", "count"), before.text);
 }
 BENCHMARK(hostXyDemoShow)->Unit(benchmark::kMillisecond);
 
@@ -331,7 +336,7 @@ BENCHMARK(hostXyRouterPorts)
 bool readyToTake(benchmark::State& state, running_host& running) {
     if (!loaded(state, running.show("routing.orvo_ui"))) return false;
     for (const char* path : {"src1", "dest1/btnDest"}) {
-        const action_result pressed = running.host().press(path);
+        const action_result pressed = running.actions().press(path);
         if (!pressed.ok) {
             state.SkipWithError(pressed.text.c_str());
             return false;
@@ -350,21 +355,21 @@ std::string tallyOf(running_host& running, int source) {
 void hostTakeToTally(benchmark::State& state) {
     demo_facility demo;
     if (!readyToTake(state, demo.running)) return;
-    panel_host& host = demo.running.host();
+    operator_actions& actions = demo.running.actions();
     const std::string tallies[] = {tallyOf(demo.running, 1), tallyOf(demo.running, 2)};
     int source = 1;
     for (auto _ : state) {
         source = 3 - source;
-        const action_result picked = host.press(source == 1 ? "src1" : "src2");
+        const action_result picked = actions.press(source == 1 ? "src1" : "src2");
         const auto start = std::chrono::steady_clock::now();
-        const action_result taken = host.press("take/take");
+        const action_result taken = actions.press("take/take");
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (!picked.ok || !taken.ok) {
             state.SkipWithError((picked.ok ? taken : picked).text.c_str());
             return;
         }
-        if (!answered(state, host.get("dest1/lblTally", "text"), tallies[source - 1])) return;
+        if (!answered(state, actions.get("dest1/lblTally", "text"), tallies[source - 1])) return;
     }
 }
 BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -373,19 +378,19 @@ BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void hostRoutingCycle(benchmark::State& state) {
     demo_facility demo;
     if (!readyToTake(state, demo.running)) return;
-    panel_host& host = demo.running.host();
+    operator_actions& actions = demo.running.actions();
     int source = 1;
     for (auto _ : state) {
         source = 3 - source;
         for (const char* path : {source == 1 ? "src1" : "src2", "dest1/btnDest", "take/take"}) {
-            const action_result pressed = host.press(path);
+            const action_result pressed = actions.press(path);
             if (!pressed.ok) {
                 state.SkipWithError(pressed.text.c_str());
                 return;
             }
         }
     }
-    answered(state, host.get("dest1/lblTally", "text"), tallyOf(demo.running, source));
+    answered(state, actions.get("dest1/lblTally", "text"), tallyOf(demo.running, source));
 }
 BENCHMARK(hostRoutingCycle)->Unit(benchmark::kMicrosecond);
 

@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -44,7 +43,9 @@
 #include "fuzz/support/scratch_folder.h"
 #include "orvo/orvo_host_abi.h"
 #include "platform/host/command_interpreter.h"
+#include "platform/host/component_instance.h"
 #include "platform/host/component_library.h"
+#include "platform/win32/debug_output.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ public:
     fuzz_run(const fuzz_run&) = delete;
     fuzz_run& operator=(const fuzz_run&) = delete;
 
-    void setComponent(orvo_client_callback* component) { m_component = component; }
+    void setComponent(component_instance* component) { m_component = component; }
     bool isWithoutHost() const { return m_withoutHost; }
 
     // Answers, files and the null host; true when line was one of them.
@@ -358,8 +359,7 @@ public:
                 timer(rest);
                 break;
             case 'X':
-                m_component->dispatch(reinterpret_cast<void*>(static_cast<intptr_t>(toInt(rest))),
-                                      kDispatchExtra);
+                m_component->extra(toInt(rest));
                 break;
             case 'C':
                 // Null records and unknown codes: dispatch must turn them away, not follow them.
@@ -371,18 +371,11 @@ public:
     }
 
 private:
-    void parent(const std::string& text) {
-        char* answer = m_component->dispatch(const_cast<char*>(text.c_str()), kDispatchParentText);
-        if (answer == nullptr) return;
-        // Read whole, so the sanitizer sees an answer that is not a text of its own.
-        static_cast<void>(std::strlen(answer));
-        m_component->dispatch(answer, kDispatchRelease);
-    }
+    // The answer is copied whole, so the sanitizer sees an answer that is not a text of its own.
+    void parent(const std::string& text) { m_component->parentText(text.c_str()); }
 
     void button(const std::string& panel, const std::string& id, const std::string& event) {
-        parsedMessage message(event.c_str());
-        orvo_button_record record{{nullptr, nullptr}, panel.c_str(), id.c_str(), &message};
-        m_component->dispatch(&record, kDispatchButton);
+        m_component->button(panel, id, event);
     }
 
     void record(char op, std::string_view rest) {
@@ -394,11 +387,9 @@ private:
         }
         const std::string text(rest);
         if (op == 'R') {
-            orvo_revertive_record revertive{numbers[0], 0, numbers[1], numbers[2], text.c_str()};
-            m_component->dispatch(&revertive, kDispatchRevertive);
+            m_component->revertive(numbers[0], numbers[1], numbers[2], text);
         } else {
-            orvo_database_record change{numbers[0], numbers[1], numbers[2], 0, text.c_str()};
-            m_component->dispatch(&change, kDispatchDatabase);
+            m_component->database(numbers[0], numbers[1], numbers[2], text);
         }
     }
 
@@ -408,13 +399,12 @@ private:
             rest.empty() ? m_host.runningTimers() : std::vector<int>{toInt(rest)};
         for (const int id : ids) {
             if (!m_host.isTimerRunning(id)) continue;
-            m_component->dispatch(reinterpret_cast<void*>(static_cast<intptr_t>(id)),
-                                  kDispatchTimer);
+            m_component->timer(id);
         }
     }
 
     fuzz_host& m_host;
-    orvo_client_callback* m_component = nullptr;
+    component_instance* m_component = nullptr;
     std::set<std::string> m_written;
     bool m_withoutHost = false;
 };
@@ -422,6 +412,12 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The instance stops a throw out of the component with one debug line, as the panel host
+    // does; here that line is a fault of the component's barrier.
+    setDebugOutputHandler([](std::string_view text) {
+        if (text.starts_with("component_call: ")) fuzzFailure(std::string(text));
+        writeDebugOutputSink(text);
+    });
     environment = new fuzz_environment;
     return 0;
 }
@@ -455,15 +451,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (next < steps.size() && script.prepare(opOf(steps[next]), restOf(steps[next]))) {
         ++next;
     }
-    orvo_client_callback* component = environment->libraries[chosen]->create(
-        script.isWithoutHost() ? nullptr : &host, std::string(componentData));
-    if (component == nullptr) {
+    component_instance component(*environment->libraries[chosen], kComponents[chosen].name, "fuzz");
+    if (!component.create(script.isWithoutHost() ? nullptr : &host, std::string(componentData))) {
         fuzzCheck(host.outstandingTexts() == 0, "a component that was not created kept a text");
         return 0;
     }
-    script.setComponent(component);
+    script.setComponent(&component);
     for (; next < steps.size(); ++next) script.step(opOf(steps[next]), restOf(steps[next]));
-    delete component;
+    component.destroy();
     fuzzCheck(host.sawStop() || script.isWithoutHost(),
               "the component sent no AS when it was deleted");
     if (host.outstandingTexts() != 0) {

@@ -142,7 +142,7 @@ void checkAnswer(std::string_view line, const std::string& answer, const panel_h
     const std::string_view verb = verbOf(line);
     if (verb == "dump" && answer.ends_with("ok") && !answer.starts_with("error: ")) {
         const std::vector<std::string_view> lines = linesOf(answer);
-        if (lines.back() != "ok" || lines.size() != host.dump().size() + 1) {
+        if (lines.back() != "ok" || lines.size() != headless_session::dump(host).size() + 1) {
             fuzzFailure("a dump is not a line per shown control and ok: " + what);
         }
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) {

@@ -1,6 +1,7 @@
 // loaded_component.h: a component under test, loaded from its built library and driven as a panel
 // host drives it: parent texts, button events, revertives, database changes, timer ticks and raw
-// values go in through dispatch; the component is deleted when the object goes (or on destroy).
+// values go in through the component_instance a panel host drives it with; the component is
+// deleted when the object goes (or on destroy).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "orvo/orvo_host_abi.h"
+#include "platform/host/component_instance.h"
 #include "platform/host/component_library.h"
 
 class loaded_component final {
@@ -16,11 +18,10 @@ public:
     // Loads libraryPath and creates the component with host (may be null) and data. A library
     // that does not load fails the test; isCreated() tells whether the factory gave an object.
     loaded_component(const std::string& libraryPath, orvo_host* host, const std::string& data = "");
-    ~loaded_component();
     loaded_component(const loaded_component&) = delete;
     loaded_component& operator=(const loaded_component&) = delete;
 
-    bool isCreated() const { return m_component != nullptr; }
+    bool isCreated() const { return m_instance.isCreated(); }
 
     // Code 3: sends text (null allowed) and returns the answer, released at once with code 5;
     // nullopt when the component answered null.
@@ -42,6 +43,9 @@ public:
     void destroy();
 
 private:
+    // Fails the test when there is no component to call.
+    bool isThere() const;
+
     component_library m_library;
-    orvo_client_callback* m_component = nullptr;
+    component_instance m_instance;
 };

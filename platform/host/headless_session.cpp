@@ -1,11 +1,14 @@
 #include "platform/host/headless_session.h"
 
 #include <charconv>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
-#include "platform/facility/facility.h"
+#include "platform/host/control.h"
 #include "platform/host/one_line.h"
+#include "platform/host/panel.h"
 #include "platform/host/panel_host.h"
 
 namespace {
@@ -61,16 +64,63 @@ std::string answer(const action_result& result) {
     return result.ok ? (result.text.empty() ? "ok" : oneLine(result.text)) : error(result.text);
 }
 
+// Quoted, a quote inside doubled, and on one line.
+std::string dumpValue(std::string_view value) {
+    std::string text = "'";
+    for (const char c : oneLine(value)) {
+        text += c;
+        if (c == '\'') text += '\'';
+    }
+    return text + "'";
+}
+
 }  // namespace
 
+std::vector<std::string> headless_session::dump(const panel_host& host) {
+    struct drawn {
+        const panel* shown;
+        std::string pathPrefix;
+    };
+    // The view as the page draws it, each child's panels kept under the control that holds it.
+    std::vector<drawn> mainPanels;
+    std::map<std::pair<uint64_t, std::string>, std::vector<drawn>> childPanels;
+    host.visitView([&](const panel_host::view_panel& view) {
+        drawn entry{&view.shown, view.pathPrefix};
+        if (view.parentPanel == 0) {
+            mainPanels.push_back(std::move(entry));
+        } else {
+            childPanels[{view.parentPanel, view.parentControl}].push_back(std::move(entry));
+        }
+    });
+    std::vector<std::string> lines;
+    const std::function<void(const drawn&)> write = [&](const drawn& entry) {
+        for (const std::unique_ptr<control>& item : entry.shown->controls()) {
+            // A hidden control hides the component in it too.
+            if (!item->isShown()) continue;
+            std::string line =
+                entry.pathPrefix + item->id() + " " + control::className(item->kind());
+            if (!item->isEnabled()) line += " enabled='false'";
+            for (const auto& [name, value] : item->describe()) {
+                line += " " + name + "=" + dumpValue(value);
+            }
+            lines.push_back(std::move(line));
+            const auto children = childPanels.find({entry.shown->serial(), item->id()});
+            if (children == childPanels.end()) continue;
+            for (const drawn& child : children->second) write(child);
+        }
+    };
+    for (const drawn& entry : mainPanels) write(entry);
+    return lines;
+}
+
 headless_session::headless_session(panel_host& host, facility& devices, line_sink logSink)
-    : m_host(host), m_devices(devices), m_logSink(std::move(logSink)) {
-    m_host.setCommandObserver([this](const std::string& text) {
+    : m_host(host), m_actions(host, devices), m_logSink(std::move(logSink)) {
+    m_observer = m_host.addCommandObserver([this](const std::string& text) {
         if (m_logging && m_logSink) m_logSink("> " + oneLine(text));
     });
 }
 
-headless_session::~headless_session() { m_host.setCommandObserver(nullptr); }
+headless_session::~headless_session() { m_host.removeCommandObserver(m_observer); }
 
 std::string headless_session::perform(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -78,87 +128,97 @@ std::string headless_session::perform(std::string_view line) {
     if (start == std::string_view::npos || line[start] == '#') return "";
     const std::string_view verb = split(line, 1).items.front();
 
-    if (verb == "press") {
-        const words w = split(line, 3);
-        const std::optional<int64_t> hold = w.items.size() > 2 ? number(w.items[2]) : 0;
-        if (w.items.size() < 2 || !isBlank(w.rest) || !hold || *hold < 0 || *hold > kMaxWaitMs) {
-            return error("press takes PATH and an optional HOLD_MS from 0 to " +
-                         std::to_string(kMaxWaitMs));
-        }
-        return answer(m_host.press(w.items[1], *hold));
-    }
-    if (verb == "pick") {
-        const words w = split(line, 3);
-        const std::optional<int64_t> row = w.items.size() > 2 ? number(w.items[2]) : std::nullopt;
-        if (w.items.size() < 3 || !isBlank(w.rest) || !row || *row < 0 || *row > 0x7fffffff) {
-            return error("pick takes PATH and a ROW from 0");
-        }
-        return answer(m_host.pick(w.items[1], static_cast<int>(*row)));
-    }
-    if (verb == "type") {
-        const words w = split(line, 2);
-        if (w.items.size() < 2) return error("type takes PATH and TEXT");
-        return answer(m_host.type(w.items[1], w.rest));
-    }
-    if (verb == "get") {
-        const words w = split(line, 3);
-        if (w.items.size() < 3 || !isBlank(w.rest)) return error("get takes PATH and PROPERTY");
-        return answer(m_host.get(w.items[1], w.items[2]));
-    }
-    if (verb == "dump") {
-        if (split(line, 2).items.size() > 1) return error("dump takes nothing");
-        std::string lines;
-        for (const std::string& item : m_host.dump()) lines += item + "\n";
-        return lines + "ok";
-    }
-    if (verb == "route") {
-        const words w = split(line, 4);
-        const std::optional<int> device =
-            w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
-        const std::optional<int> source =
-            w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
-        const std::optional<int> dest =
-            w.items.size() > 3 ? deviceNumber(w.items[3]) : std::nullopt;
-        if (!device || !source || !dest || !isBlank(w.rest)) {
-            return error("route takes DEVICE SOURCE DEST");
-        }
-        if (!m_devices.route(*device, *source, *dest)) {
-            return error("device " + std::string(w.items[1]) + " cannot route source " +
-                         std::string(w.items[2]) + " to destination " + std::string(w.items[3]));
-        }
-        m_host.settle();
-        return "ok";
-    }
-    if (verb == "slot") {
-        const words w = split(line, 3);
-        const std::optional<int> device =
-            w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
-        const std::optional<int> index =
-            w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
-        if (!device || !index) return error("slot takes DEVICE INDEX TEXT");
-        if (!m_devices.changeSlot(*device, *index, w.rest)) {
-            return error("device " + std::string(w.items[1]) + " has no slot " +
-                         std::string(w.items[2]));
-        }
-        m_host.settle();
-        return "ok";
-    }
-    if (verb == "wait") {
-        const words w = split(line, 2);
-        const std::optional<int64_t> ms = w.items.size() > 1 ? number(w.items[1]) : std::nullopt;
-        if (!ms || *ms < 0 || *ms > kMaxWaitMs || !isBlank(w.rest)) {
-            return error("wait takes MS from 0 to " + std::to_string(kMaxWaitMs));
-        }
-        m_host.advance(*ms);
-        return "ok";
-    }
-    if (verb == "log") {
-        const words w = split(line, 2);
-        const std::string_view mode = w.items.size() > 1 ? w.items[1] : std::string_view();
-        if ((mode != "on" && mode != "off") || !isBlank(w.rest))
-            return error("log takes on or off");
-        m_logging = mode == "on";
-        return "ok";
+    // Each request's handler, by its verb; line is the whole line.
+    using handler = std::string (*)(headless_session&, std::string_view);
+    static const std::map<std::string, handler, std::less<>> kRequests = {
+        {"press",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 3);
+             const std::optional<int64_t> hold = w.items.size() > 2 ? number(w.items[2]) : 0;
+             if (w.items.size() < 2 || !isBlank(w.rest) || !hold || *hold < 0 ||
+                 *hold > kMaxWaitMs) {
+                 return error("press takes PATH and an optional HOLD_MS from 0 to " +
+                              std::to_string(kMaxWaitMs));
+             }
+             return answer(session.m_actions.press(w.items[1], *hold));
+         }},
+        {"pick",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 3);
+             const std::optional<int64_t> row =
+                 w.items.size() > 2 ? number(w.items[2]) : std::nullopt;
+             if (w.items.size() < 3 || !isBlank(w.rest) || !row || *row < 0 || *row > 0x7fffffff) {
+                 return error("pick takes PATH and a ROW from 0");
+             }
+             return answer(session.m_actions.pick(w.items[1], static_cast<int>(*row)));
+         }},
+        {"type",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 2);
+             if (w.items.size() < 2) return error("type takes PATH and TEXT");
+             return answer(session.m_actions.type(w.items[1], w.rest));
+         }},
+        {"get",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 3);
+             if (w.items.size() < 3 || !isBlank(w.rest))
+                 return error("get takes PATH and PROPERTY");
+             return answer(session.m_actions.get(w.items[1], w.items[2]));
+         }},
+        {"dump",
+         [](headless_session& session, std::string_view line) -> std::string {
+             if (split(line, 2).items.size() > 1) return error("dump takes nothing");
+             std::string lines;
+             for (const std::string& item : dump(session.m_host)) lines += item + "\n";
+             return lines + "ok";
+         }},
+        {"route",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 4);
+             const std::optional<int> device =
+                 w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
+             const std::optional<int> source =
+                 w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
+             const std::optional<int> dest =
+                 w.items.size() > 3 ? deviceNumber(w.items[3]) : std::nullopt;
+             if (!device || !source || !dest || !isBlank(w.rest)) {
+                 return error("route takes DEVICE SOURCE DEST");
+             }
+             return answer(session.m_actions.route(*device, *source, *dest));
+         }},
+        {"slot",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 3);
+             const std::optional<int> device =
+                 w.items.size() > 1 ? deviceNumber(w.items[1]) : std::nullopt;
+             const std::optional<int> index =
+                 w.items.size() > 2 ? deviceNumber(w.items[2]) : std::nullopt;
+             if (!device || !index) return error("slot takes DEVICE INDEX TEXT");
+             return answer(session.m_actions.slot(*device, *index, w.rest));
+         }},
+        {"wait",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 2);
+             const std::optional<int64_t> ms =
+                 w.items.size() > 1 ? number(w.items[1]) : std::nullopt;
+             if (!ms || *ms < 0 || *ms > kMaxWaitMs || !isBlank(w.rest)) {
+                 return error("wait takes MS from 0 to " + std::to_string(kMaxWaitMs));
+             }
+             session.m_host.advance(*ms);
+             return "ok";
+         }},
+        {"log",
+         [](headless_session& session, std::string_view line) -> std::string {
+             const words w = split(line, 2);
+             const std::string_view mode = w.items.size() > 1 ? w.items[1] : std::string_view();
+             if ((mode != "on" && mode != "off") || !isBlank(w.rest))
+                 return error("log takes on or off");
+             session.m_logging = mode == "on";
+             return "ok";
+         }},
+    };
+    if (const auto found = kRequests.find(verb); found != kRequests.end()) {
+        return found->second(*this, line);
     }
     return error("unknown verb \"" + std::string(verb) + "\"");
 }

@@ -4,15 +4,12 @@
 
 #include "orvo/orvo_host_abi.h"
 #include "orvo/orvo_keywords.h"
-#include "platform/host/button_control.h"
 #include "platform/host/component_call.h"
 #include "platform/host/component_control.h"
 #include "platform/host/component_host.h"
+#include "platform/host/component_instance.h"
 #include "platform/host/component_library.h"
 #include "platform/host/control.h"
-#include "platform/host/keyboard_control.h"
-#include "platform/host/list_control.h"
-#include "platform/host/one_line.h"
 #include "platform/host/panel.h"
 #include "platform/host/panel_file.h"
 #include "platform/win32/debug_output.h"
@@ -41,19 +38,6 @@ struct panel_order {
     }
 };
 
-// Quoted, a quote inside doubled, and on one line.
-std::string dumpValue(std::string_view value) {
-    std::string text = "'";
-    for (const char c : oneLine(value)) {
-        text += c;
-        if (c == '\'') text += '\'';
-    }
-    return text + "'";
-}
-
-// Owns the timers of the facility's simulation; component serials never reach it.
-constexpr uint64_t kSimulationOwner = UINT64_MAX;
-
 }  // namespace
 
 struct panel_host::component_record {
@@ -66,21 +50,18 @@ struct panel_host::component_record {
     // Its control path, as the host names it in its lines.
     std::string path;
     std::unique_ptr<component_host> host;
-    orvo_client_callback* object = nullptr;
+    // Null for the main view, which is no component.
+    std::unique_ptr<component_instance> instance;
     std::map<std::string, std::unique_ptr<panel>, panel_order> panels;
     // Panels taken away with PR: kept as they were, so that PS of the same file puts them back
     // (the XY panel leaves its main panel for the rename dialog and comes back to it).
     std::map<std::string, std::unique_ptr<panel>, panel_order> hiddenPanels;
-    // Calls into the component still running; it is deleted only when none are.
-    int calls = 0;
+    // Asked to go while calls into it were still running: deleted when the last returns.
     bool doomed = false;
     bool dying = false;
-};
 
-struct panel_host::located {
-    uint64_t owner;
-    std::string panelId;
-    control* item;
+    bool isCreated() const { return instance != nullptr && instance->isCreated(); }
+    int callsInFlight() const { return instance == nullptr ? 0 : instance->callsInFlight(); }
 };
 
 // One operation of the host: panels removed during it are freed only when the outermost ends,
@@ -103,7 +84,8 @@ panel_host::panel_host(facility& devices, host_clock& clock, panel_root panels,
     : m_devices(devices),
       m_clock(clock),
       m_panels(std::move(panels)),
-      m_componentPath(std::move(components)) {
+      m_componentPath(std::move(components)),
+      m_simulation(devices) {
     auto mainView = std::make_unique<component_record>();
     m_components.emplace(0, std::move(mainView));
 }
@@ -157,13 +139,14 @@ void panel_host::advance(int64_t ms) {
             settle();
             const int64_t now = m_clock.now();
             if (now >= target) return;
-            const int64_t until = std::min(m_timers.nextDue().value_or(target), target);
+            const int64_t until = std::min(nextTimerDue().value_or(target), target);
             m_queue.waitFor(std::chrono::milliseconds(std::max<int64_t>(until - now, 0)));
         }
     }
-    while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(target)) {
-        m_clock.advanceTo(due->due);
-        fireTimer(due->owner, due->id);
+    while (const std::optional<int64_t> due = nextTimerDue()) {
+        if (*due > target) break;
+        m_clock.advanceTo(*due);
+        fireNextDue(target, true);
         settle();
     }
     m_clock.advanceTo(target);
@@ -173,10 +156,27 @@ void panel_host::advance(int64_t ms) {
 void panel_host::runDueTimers() {
     operation scope(*this);
     const int64_t now = m_clock.now();
-    while (const std::optional<timer_table::due_timer> due = m_timers.takeDue(now, false)) {
-        fireTimer(due->owner, due->id);
-        settle();
+    while (fireNextDue(now, false)) settle();
+}
+
+std::optional<int64_t> panel_host::nextTimerDue() const {
+    const std::optional<int64_t> component = m_timers.nextDue();
+    const std::optional<int64_t> simulation = m_simulation.nextDue();
+    if (!component || !simulation) return component ? component : simulation;
+    return std::min(*component, *simulation);
+}
+
+bool panel_host::fireNextDue(int64_t upTo, bool catchUp) {
+    operation scope(*this);
+    const std::optional<int64_t> component = m_timers.nextDue();
+    const std::optional<int64_t> simulation = m_simulation.nextDue();
+    if (simulation && *simulation <= upTo && (!component || *simulation < *component)) {
+        return m_simulation.writeDue(upTo, catchUp);
     }
+    const std::optional<timer_table::due_timer> due = m_timers.takeDue(upTo, catchUp);
+    if (!due) return false;
+    fireTimer(due->owner, due->id);
+    return true;
 }
 
 size_t panel_host::componentCount() const { return m_components.size() - 1; }
@@ -193,7 +193,6 @@ void panel_host::removeCommandObserver(uint64_t id) {
 
 void panel_host::commandReceived(uint64_t serial, const std::string& text) {
     (void)serial;
-    if (m_commandObserver) m_commandObserver(text);
     for (const auto& [id, observer] : m_observers) observer(text);
 }
 
@@ -202,9 +201,8 @@ void panel_host::postRevertive(uint64_t serial, int device, int index, int info,
     m_queue.post([this, serial, device, index, info, text] {
         operation scope(*this);
         component_record* record = findComponent(serial);
-        if (record == nullptr || record->object == nullptr) return;
-        orvo_revertive_record revertive{device, 0, index, info, text.c_str()};
-        call(*record, &revertive, kDispatchRevertive);
+        if (record == nullptr || !record->isCreated()) return;
+        record->instance->revertive(device, index, info, text);
         finishCall(serial);
     });
 }
@@ -214,9 +212,8 @@ void panel_host::postDatabaseChange(uint64_t serial, int device, int database, i
     m_queue.post([this, serial, device, database, index, text] {
         operation scope(*this);
         component_record* record = findComponent(serial);
-        if (record == nullptr || record->object == nullptr) return;
-        orvo_database_record change{device, database, index, 0, text.c_str()};
-        call(*record, &change, kDispatchDatabase);
+        if (record == nullptr || !record->isCreated()) return;
+        record->instance->database(device, database, index, text);
         finishCall(serial);
     });
 }
@@ -392,29 +389,25 @@ void panel_host::createComponent(uint64_t owner, const std::string& panelId,
     created->library = deliverable;
     created->path = path;
     created->host = std::make_unique<component_host>(*this, serial);
+    created->instance = std::make_unique<component_instance>(*code, deliverable, path);
     component_record& record = *created;
     m_components.emplace(serial, std::move(created));
     place.setChild(serial);
     const std::string folder = place.folder();
     const std::vector<std::string> parameters = place.parameters();
 
-    ++record.calls;
-    orvo_client_callback* const object = component_call::guarded(
-        deliverable, path, "create", [&] { return code->create(record.host.get(), folder); });
-    --record.calls;
-    if (object == nullptr) {
+    if (!record.instance->create(record.host.get(), folder)) {
         destroyComponent(serial);
         fail(deliverable + " declined to create the component");
         return;
     }
-    record.object = object;
     for (const std::string& parameter : parameters) parentText(serial, parameter);
 }
 
 void panel_host::destroyComponent(uint64_t serial) {
     component_record* record = findComponent(serial);
     if (serial == 0 || record == nullptr || record->dying) return;
-    if (record->calls > 0) {
+    if (record->callsInFlight() > 0) {
         // Still inside one of its own calls: deleted when the call returns.
         record->doomed = true;
         return;
@@ -434,17 +427,7 @@ void panel_host::destroyComponent(uint64_t serial) {
         }
     };
     destroyChildren();
-    if (record->object != nullptr) {
-        ++record->calls;
-        {
-            // Not guarded: the ABI's destructor is noexcept, so a throw in it ends in
-            // std::terminate inside the component, and the fatal-signal line names it.
-            const component_call deleting(record->library, record->path, "destructor");
-            delete record->object;
-        }
-        record->object = nullptr;
-        --record->calls;
-    }
+    if (record->instance != nullptr) record->instance->destroy();
     // Its destructor may have shown panels of its own.
     destroyChildren();
     m_timers.removeOwner(serial);
@@ -491,37 +474,19 @@ const component_library* panel_host::library(const std::string& deliverable, std
     return found->second.get();
 }
 
-char* panel_host::call(component_record& record, void* data, int code) {
-    ++record.calls;
-    char* const answer =
-        component_call::guarded(record.library, record.path, component_call::dispatchName(code),
-                                [&] { return record.object->dispatch(data, code); });
-    --record.calls;
-    return answer;
-}
-
 std::optional<std::string> panel_host::parentText(uint64_t serial, const std::string& text) {
+    operation scope(*this);
     component_record* record = findComponent(serial);
-    if (record == nullptr || record->object == nullptr) return std::nullopt;
-    std::string sent = text;
-    ++record->calls;
-    const std::optional<std::string> copy = component_call::guarded(
-        record->library, record->path, component_call::dispatchName(kDispatchParentText),
-        [&]() -> std::optional<std::string> {
-            char* answer = record->object->dispatch(sent.data(), kDispatchParentText);
-            if (answer == nullptr) return std::nullopt;
-            std::string text = answer;
-            record->object->dispatch(answer, kDispatchRelease);
-            return text;
-        });
-    --record->calls;
+    if (record == nullptr || !record->isCreated()) return std::nullopt;
+    const std::optional<std::string> answer = record->instance->parentText(text.c_str());
     finishCall(serial);
-    return copy;
+    return answer;
 }
 
 void panel_host::finishCall(uint64_t serial) {
     const component_record* record = findComponent(serial);
-    if (record != nullptr && record->calls == 0 && record->doomed) destroyComponent(serial);
+    if (record != nullptr && record->callsInFlight() == 0 && record->doomed)
+        destroyComponent(serial);
 }
 
 // Controls and events.
@@ -548,6 +513,7 @@ void panel_host::putText(uint64_t owner, const std::string& panelId, const std::
 std::optional<std::string> panel_host::getText(uint64_t owner, const std::string& panelId,
                                                const std::string& controlId,
                                                const std::string& property) {
+    operation scope(*this);
     panel* holder = findPanel(owner, panelId);
     control* item = holder == nullptr ? nullptr : holder->find(controlId);
     if (item == nullptr) return std::nullopt;
@@ -571,10 +537,8 @@ void panel_host::deliverEvent(uint64_t owner, const std::string& panelId,
     if (holder == nullptr || holder->find(controlId) == nullptr) return;
     if (!holder->wires().empty()) applyWires(owner, panelId, controlId, event);
     component_record* record = findComponent(owner);
-    if (owner == 0 || record == nullptr || record->object == nullptr) return;
-    parsedMessage message(event.c_str());
-    orvo_button_record button{{nullptr, nullptr}, panelId.c_str(), controlId.c_str(), &message};
-    call(*record, &button, kDispatchButton);
+    if (owner == 0 || record == nullptr || !record->isCreated()) return;
+    record->instance->button(panelId, controlId, event);
     finishCall(owner);
 }
 
@@ -639,31 +603,20 @@ std::optional<std::string> panel_host::navigationFile(std::string_view target) c
 }
 
 void panel_host::simulate(std::vector<simulated_slot> slots) {
-    for (simulated_slot& slot : slots) {
-        if (slot.values.empty()) continue;
-        const int id = static_cast<int>(m_simulated.size());
-        m_simulated.emplace_back(std::move(slot), 0);
-        fireTimer(kSimulationOwner, id);
-        m_timers.start(kSimulationOwner, id, m_simulated.back().first.everyMs, m_clock.now());
-    }
+    operation scope(*this);
+    m_simulation.add(std::move(slots), m_clock.now());
     settle();
 }
 
 void panel_host::fireTimer(uint64_t owner, int id) {
     operation scope(*this);
-    if (owner == kSimulationOwner) {
-        auto& [slot, next] = m_simulated.at(static_cast<size_t>(id));
-        m_devices.changeSlot(slot.device, slot.index, slot.values[next]);
-        next = (next + 1) % slot.values.size();
-        return;
-    }
     component_record* record = findComponent(owner);
-    if (record == nullptr || record->object == nullptr) return;
-    call(*record, reinterpret_cast<void*>(static_cast<intptr_t>(id)), kDispatchTimer);
+    if (record == nullptr || !record->isCreated()) return;
+    record->instance->timer(id);
     finishCall(owner);
 }
 
-// Paths and operator actions.
+// Paths.
 
 std::optional<panel_host::located> panel_host::locate(std::string_view path,
                                                       std::string& reason) const {
@@ -719,115 +672,16 @@ bool panel_host::isLive(const located& where) const {
     return true;
 }
 
-action_result panel_host::press(std::string_view path, int64_t holdMs) {
-    operation scope(*this);
-    const action_result pressed = pressDown(path);
-    if (!pressed.ok) return pressed;
-    if (holdMs > 0) advance(holdMs);
-    // Let go only of a button still there and live: the press may have changed the panel.
-    pressUp(path);
-    return action_result::success();
+void panel_host::holdDown(std::string_view path, uint64_t owner) {
+    m_held[std::string(path)] = owner;
 }
 
-action_result panel_host::pressDown(std::string_view path) { return buttonEvent(path, true); }
-
-action_result panel_host::pressUp(std::string_view path) { return buttonEvent(path, false); }
-
-action_result panel_host::buttonEvent(std::string_view path, bool isDown) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    const auto* button = dynamic_cast<const button_control*>(where->item);
-    if (button == nullptr) return action_result::failure(std::string(path) + " is no button");
-    if (!isLive(*where)) {
-        return action_result::failure(std::string(path) + " is disabled or hidden");
-    }
-    const std::string key(path);
-    if (isDown) {
-        m_held[key] = where->owner;
-        if (!button->reportsPressAndRelease()) return action_result::success();
-    } else {
-        // Only the button that went down is let go: after a press that replaced the panel, the
-        // path may name a button of another component now.
-        const auto held = m_held.find(key);
-        const bool wasHeld = held != m_held.end() && held->second == where->owner;
-        if (held != m_held.end()) m_held.erase(held);
-        if (!wasHeld) return action_result::success();
-    }
-    postEvent(where->owner, where->panelId, button->id(),
-              isDown ? button_control::kPressed : button_control::kReleased);
-    settle();
-    return action_result::success();
-}
-
-action_result panel_host::pick(std::string_view path, int row) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    auto* list = dynamic_cast<list_control*>(where->item);
-    if (list == nullptr) return action_result::failure(std::string(path) + " is no list box");
-    if (!isLive(*where)) {
-        return action_result::failure(std::string(path) + " is disabled or hidden");
-    }
-    std::optional<std::string> event = list->pick(row);
-    if (!event) {
-        return action_result::failure("row " + std::to_string(row) + " is outside the " +
-                                      std::to_string(list->rows().size()) + " rows of " +
-                                      std::string(path));
-    }
-    postEvent(where->owner, where->panelId, list->id(), std::move(*event));
-    settle();
-    return action_result::success();
-}
-
-action_result panel_host::type(std::string_view path, std::string_view text) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    auto* keyboard = dynamic_cast<keyboard_control*>(where->item);
-    if (keyboard == nullptr) return action_result::failure(std::string(path) + " is no keyboard");
-    if (!isLive(*where)) {
-        return action_result::failure(std::string(path) + " is disabled or hidden");
-    }
-    result<std::string> event = keyboard->enter(text);
-    if (!event.ok()) return action_result::failure(event.error());
-    postEvent(where->owner, where->panelId, keyboard->id(), std::move(event).value());
-    settle();
-    return action_result::success();
-}
-
-action_result panel_host::get(std::string_view path, std::string_view property) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    const std::optional<std::string> answer =
-        getText(where->owner, where->panelId, where->item->id(), std::string(property));
-    settle();
-    return action_result::success(answer.value_or(std::string(property) + "="));
-}
-
-action_result panel_host::tell(std::string_view path, std::string_view text) {
-    operation scope(*this);
-    std::string reason;
-    const std::optional<located> where = locate(path, reason);
-    if (!where) return action_result::failure(reason);
-    const auto* place = dynamic_cast<const component_control*>(where->item);
-    if (place == nullptr || place->child() == 0) {
-        return action_result::failure(std::string(path) + " is no component");
-    }
-    const std::optional<std::string> answer = parentText(place->child(), std::string(text));
-    settle();
-    return action_result::success(answer.value_or(""));
-}
-
-std::vector<std::string> panel_host::dump() const {
-    std::vector<std::string> lines;
-    dumpOwner(0, "", lines);
-    return lines;
+bool panel_host::letGo(std::string_view path, uint64_t owner) {
+    const auto held = m_held.find(path);
+    if (held == m_held.end()) return false;
+    const bool wasHeld = held->second == owner;
+    m_held.erase(held);
+    return wasHeld;
 }
 
 void panel_host::visitView(const std::function<void(const view_panel&)>& visit) const {
@@ -847,28 +701,6 @@ void panel_host::visitOwner(uint64_t owner, uint64_t parentPanel, const std::str
             if (place != nullptr && place->child() != 0) {
                 visitOwner(place->child(), shown->serial(), item->id(),
                            panelPrefix + item->id() + "/", visit);
-            }
-        }
-    }
-}
-
-void panel_host::dumpOwner(uint64_t owner, const std::string& prefix,
-                           std::vector<std::string>& lines) const {
-    const component_record* record = findComponent(owner);
-    if (record == nullptr) return;
-    for (const auto& [panelId, shown] : record->panels) {
-        const std::string panelPrefix = prefix + (panelId == "1" ? "" : panelId + ":");
-        for (const std::unique_ptr<control>& item : shown->controls()) {
-            if (!item->isShown()) continue;
-            const std::string path = panelPrefix + item->id();
-            std::string line = path + " " + control::className(item->kind());
-            if (!item->isEnabled()) line += " enabled='false'";
-            for (const auto& [name, value] : item->describe()) {
-                line += " " + name + "=" + dumpValue(value);
-            }
-            lines.push_back(std::move(line));
-            if (const auto* place = dynamic_cast<const component_control*>(item.get())) {
-                if (place->child() != 0) dumpOwner(place->child(), path + "/", lines);
             }
         }
     }

@@ -24,6 +24,7 @@
 #include "platform/host/command_interpreter.h"
 #include "platform/host/component_path.h"
 #include "platform/host/facility_simulation.h"
+#include "platform/host/facility_simulator.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_command.h"
 #include "platform/host/panel_root.h"
@@ -34,15 +35,6 @@ class component_control;
 class component_library;
 class control;
 class panel;
-
-// The answer to an operator action or a lookup: the value, or why it could not be done.
-struct action_result {
-    bool ok;
-    std::string text;
-
-    static action_result success(std::string value = {}) { return {true, std::move(value)}; }
-    static action_result failure(std::string reason) { return {false, std::move(reason)}; }
-};
 
 class panel_host final {
 public:
@@ -78,42 +70,45 @@ public:
     void advance(int64_t ms);
     // Real clocks: runs the timers that are due now.
     void runDueTimers();
-    // When the next timer is due, in host time; nullopt without timers.
-    std::optional<int64_t> nextTimerDue() const { return m_timers.nextDue(); }
+    // When the next timer is due (a component's or the simulation's), in host time; nullopt
+    // without timers.
+    std::optional<int64_t> nextTimerDue() const;
 
     using command_observer = std::function<void(const std::string&)>;
-    // Called with every command text any component sends, before it is performed.
-    void setCommandObserver(command_observer observer) { m_commandObserver = std::move(observer); }
-    // Further observers beside that one (a front end's command log), called after it in the
-    // order they were added. Returns the number that removes it again.
+    // observer is called with every command text any component sends, before it is performed
+    // (the headless log, a page's command log), observers in the order they were added. Returns
+    // the number that removes it again.
     uint64_t addCommandObserver(command_observer observer);
     void removeCommandObserver(uint64_t id);
 
-    // Operator actions and lookups, by control path: ids from the main view's panel down through
-    // child component controls joined by '/', a panel other than "1" written "N:id"
-    // ("dest2/btnDest", "xy/2:list_dump"). Each settles before it returns.
-    // A click on a button (held for holdMs of host time in between press and release).
-    action_result press(std::string_view path, int64_t holdMs = 0);
-    // The two halves of a click, for a front end that sees the operator press and let go apart:
-    // pressDown gives button=pressed to a button that reports press and release and nothing to
-    // others; pressUp gives button=released to the button pressDown went down on, and nothing
-    // when none went down there (or it belonged to a component since deleted). Both fail, giving
-    // nothing, for a path that is no button or a button that is disabled or hidden.
-    action_result pressDown(std::string_view path);
-    action_result pressUp(std::string_view path);
-    // The operator picks row (from 0) of a list box.
-    action_result pick(std::string_view path, int row);
-    // The operator enters text on a keyboard control.
-    action_result type(std::string_view path, std::string_view text);
-    // "property=value" of a control; a child component answers "return=<property>" itself.
-    action_result get(std::string_view path, std::string_view property);
-    // What a parent does with TP on a child component's control: text goes to the component at
-    // path as a parent text; answers the component's reply (empty when it gave none).
-    action_result tell(std::string_view path, std::string_view text);
-    // Every shown control, one line each: its path, its class and its properties as
-    // name='value' (quotes doubled, line feeds written \n and carriage returns \r), in panel
-    // order.
-    std::vector<std::string> dump() const;
+    // The panel tree by control path: ids from the main view's panel down through child
+    // component controls joined by '/', a panel other than "1" written "N:id" ("dest2/btnDest",
+    // "xy/2:list_dump"). The operator's actions on it are operator_actions.h.
+    struct located {
+        // The owner of the panel that holds the control (0: the main view).
+        uint64_t owner;
+        std::string panelId;
+        control* item;
+    };
+    // The control at path; nothing, with reason, when the path names none.
+    std::optional<located> locate(std::string_view path, std::string& reason) const;
+    // The control is enabled and shown, and so is every component control it sits in.
+    bool isLive(const located& where) const;
+    // The event of a control, given to its panel's wires and owner once the current work is done.
+    void postEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
+                   std::string event);
+    // TG of a control: "property=value", or a child component's own answer to
+    // "return=<property>"; nothing when there is no such control.
+    std::optional<std::string> getText(uint64_t owner, const std::string& panelId,
+                                       const std::string& controlId, const std::string& property);
+    // A parent text to component serial, and its answer; nothing when the component answered
+    // null or is not there.
+    std::optional<std::string> parentText(uint64_t serial, const std::string& text);
+    // Buttons gone down and not yet let go: path went down on a button of owner.
+    void holdDown(std::string_view path, uint64_t owner);
+    // Forgets the button held down at path; true when it went down on a button of owner (after a
+    // press that replaced the panel, the path may name a button of another component now).
+    bool letGo(std::string_view path, uint64_t owner);
 
     // The number of components alive (for tests and the end of a run).
     size_t componentCount() const;
@@ -145,7 +140,6 @@ private:
                             const std::string& text);
 
     struct component_record;
-    struct located;
     class operation;
 
     // Panels.
@@ -166,17 +160,11 @@ private:
     void destroyComponent(uint64_t serial);
     component_record* findComponent(uint64_t serial) const;
     const component_library* library(const std::string& deliverable, std::string& reason);
-    char* call(component_record& record, void* data, int code);
-    std::optional<std::string> parentText(uint64_t serial, const std::string& text);
     void finishCall(uint64_t serial);
 
     // Controls and events.
     void putText(uint64_t owner, const std::string& panelId, const std::string& controlId,
                  const std::string& text);
-    std::optional<std::string> getText(uint64_t owner, const std::string& panelId,
-                                       const std::string& controlId, const std::string& property);
-    void postEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
-                   std::string event);
     void deliverEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
                       const std::string& event);
     void applyWires(uint64_t owner, const std::string& panelId, const std::string& sender,
@@ -187,20 +175,26 @@ private:
     void postNavigate(std::string target);
     std::optional<std::string> navigationFile(std::string_view target) const;
     void fireTimer(uint64_t owner, int id);
+    // Fires the earliest timer due at or before upTo, a component's or the simulation's (the
+    // component's first when both are due at once), as timer_table::takeDue takes it; false when
+    // none is due.
+    bool fireNextDue(int64_t upTo, bool catchUp);
 
     // Paths.
-    action_result buttonEvent(std::string_view path, bool isDown);
-    std::optional<located> locate(std::string_view path, std::string& reason) const;
-    bool isLive(const located& where) const;
-    void dumpOwner(uint64_t owner, const std::string& prefix,
-                   std::vector<std::string>& lines) const;
     void visitOwner(uint64_t owner, uint64_t parentPanel, const std::string& parentControl,
                     const std::string& prefix,
                     const std::function<void(const view_panel&)>& visit) const;
 
-    host_answer performPanelCommand(uint64_t serial, const host_command& command);
-    host_answer performControlCommand(uint64_t serial, const host_command& command);
-    host_answer performDeviceCommand(uint64_t serial, const host_command& command);
+    // What each verb a component sends does, one handler a verb (panel_host_commands.cpp);
+    // null for a verb the host does not know.
+    using command_handler = host_answer (*)(panel_host& host, uint64_t serial,
+                                            const host_command& command);
+    static command_handler handlerOf(std::string_view verb);
+    // CC: the control the command describes, added to the sender's panel.
+    host_answer createControl(uint64_t serial, const host_command& command);
+    // CD, CE, CH and CS: the control they name on the sender's panel; null, with one debug line,
+    // when there is no such control.
+    control* namedControl(uint64_t serial, const host_command& command);
 
     facility& m_devices;
     host_clock& m_clock;
@@ -208,10 +202,8 @@ private:
     component_path m_componentPath;
     work_queue m_queue;
     timer_table m_timers;
-    // The slots simulate() keeps writing, with the next value of each; their timers belong to
-    // kSimulationOwner, which no component is.
-    std::vector<std::pair<simulated_slot, size_t>> m_simulated;
-    command_observer m_commandObserver;
+    // The slots simulate() keeps writing, on timers of its own.
+    facility_simulator m_simulation;
     std::vector<std::pair<uint64_t, command_observer>> m_observers;
     uint64_t m_nextObserver = 1;
     // Buttons gone down and not yet let go: path to the owner of the button.

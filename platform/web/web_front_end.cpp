@@ -98,6 +98,7 @@ web_front_end::web_front_end(panel_host& host, facility& devices, web_server::se
                              workstation_identity workstation)
     : m_host(host),
       m_devices(devices),
+      m_actions(host, devices),
       m_panelRoot(settings.panelRoot),
       m_listenAddress(settings.address),
       m_workstation(std::move(workstation)),
@@ -289,7 +290,7 @@ void web_front_end::farewell(uint64_t client) {
     if (found == m_clients.end()) return;
     const std::set<std::string> held = std::move(found->second.held);
     m_clients.erase(found);
-    for (const std::string& path : held) m_host.pressUp(path);
+    for (const std::string& path : held) m_actions.pressUp(path);
     updateCommandObserver();
 }
 
@@ -320,10 +321,10 @@ void web_front_end::perform(client_state& state, const web_message& message) {
     };
     switch (message.operation) {
         case web_operation::press:
-            reply(m_host.press(message.path));
+            reply(m_actions.press(message.path));
             return;
         case web_operation::down: {
-            const action_result result = m_host.pressDown(message.path);
+            const action_result result = m_actions.pressDown(message.path);
             if (result.ok) state.held.insert(message.path);
             reply(result);
             return;
@@ -334,33 +335,20 @@ void web_front_end::perform(client_state& state, const web_message& message) {
                 answer(state, message, false, message.path + " is not held down");
                 return;
             }
-            reply(m_host.pressUp(message.path));
+            reply(m_actions.pressUp(message.path));
             return;
         case web_operation::pick:
-            reply(m_host.pick(message.path, message.row));
+            reply(m_actions.pick(message.path, message.row));
             return;
         case web_operation::type:
-            reply(m_host.type(message.path, message.text));
+            reply(m_actions.type(message.path, message.text));
             return;
-        case web_operation::route: {
-            const bool routed = m_devices.route(message.device, message.source, message.dest);
-            m_host.settle();
-            answer(state, message, routed,
-                   routed ? std::string()
-                          : "device " + std::to_string(message.device) + " cannot route source " +
-                                std::to_string(message.source) + " to destination " +
-                                std::to_string(message.dest));
+        case web_operation::route:
+            reply(m_actions.route(message.device, message.source, message.dest));
             return;
-        }
-        case web_operation::slot: {
-            const bool written = m_devices.changeSlot(message.device, message.index, message.text);
-            m_host.settle();
-            answer(state, message, written,
-                   written ? std::string()
-                           : "device " + std::to_string(message.device) + " has no slot " +
-                                 std::to_string(message.index));
+        case web_operation::slot:
+            reply(m_actions.slot(message.device, message.index, message.text));
             return;
-        }
         case web_operation::query:
             answer(state, message, true, query(message));
             return;

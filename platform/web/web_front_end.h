@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/operator_actions.h"
 #include "platform/web/panel_view.h"
 #include "platform/web/web_message.h"
 #include "platform/web/web_server.h"
@@ -127,6 +128,7 @@ private:
 
     panel_host& m_host;
     facility& m_devices;
+    operator_actions m_actions;
     std::filesystem::path m_panelRoot;
     std::string m_listenAddress;
     workstation_identity m_workstation;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/facility/facility.h"
+#include "platform/host/operator_actions.h"
 #include "platform/host/panel_host.h"
 #include "testing/test_folder.h"
 
@@ -41,6 +42,7 @@ protected:
         host = std::make_unique<panel_host>(
             *devices, clock, panel_root(folder.path() / "panels"),
             component_path({std::filesystem::path(ORVO_HOST_TEST_COMPONENT).parent_path()}));
+        actions = std::make_unique<operator_actions>(*host, *devices);
         EXPECT_TRUE(host->showMainPanel("main.orvo_ui"));
         session = std::make_unique<headless_session>(
             *host, *devices, [this](const std::string& line) { logged.push_back(line); });
@@ -50,6 +52,7 @@ protected:
     host_clock clock{host_clock::kind::virtual_time};
     std::unique_ptr<facility> devices;
     std::unique_ptr<panel_host> host;
+    std::unique_ptr<operator_actions> actions;
     std::unique_ptr<headless_session> session;
     texts logged;
 };
@@ -136,7 +139,7 @@ TEST_F(HeadlessSession, DumpsEveryShownControlThenOk) {
 // A value's line ends, a lone CR included, must not split a control's line.
 TEST_F(HeadlessSession, DumpWritesLineEndsInsideValuesEscaped) {
     ASSERT_EQ(session->perform("type a/keys one\rtwo"), "ok");
-    ASSERT_TRUE(host->tell("a", "send=TP 'add=three\r\nfour' '1' 'list'").ok);
+    ASSERT_TRUE(actions->tell("a", "send=TP 'add=three\r\nfour' '1' 'list'").ok);
     const std::string dump = session->perform("dump");
     EXPECT_NE(dump.find("\na/keys keyboard text='one\\rtwo'\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find(" row.1='three\\r\\nfour'\n"), std::string::npos) << dump;
@@ -145,9 +148,9 @@ TEST_F(HeadlessSession, DumpWritesLineEndsInsideValuesEscaped) {
 
 TEST_F(HeadlessSession, LogsEveryCommandWhileOn) {
     ASSERT_EQ(session->perform("log on"), "ok");
-    ASSERT_EQ(host->tell("a", "send=TP 'text=two\nlines' '1' 'list'").ok, true);
+    ASSERT_EQ(actions->tell("a", "send=TP 'text=two\nlines' '1' 'list'").ok, true);
     ASSERT_EQ(session->perform("log off"), "ok");
-    host->tell("a", "send=TP 'text=quiet' '1' 'list'");
+    actions->tell("a", "send=TP 'text=quiet' '1' 'list'");
     EXPECT_EQ(logged, texts{"> TP 'text=two\\nlines' '1' 'list'"});
 }
 

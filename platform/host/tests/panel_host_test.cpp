@@ -11,6 +11,8 @@
 #include "platform/facility/facility.h"
 #include "platform/host/control.h"
 #include "platform/host/facility_simulation.h"
+#include "platform/host/headless_session.h"
+#include "platform/host/operator_actions.h"
 #include "platform/host/panel.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
@@ -69,10 +71,15 @@ protected:
             });
             m_host = std::make_unique<panel_host>(*devices, clock,
                                                   panel_root(folder.path() / "panels"), components);
-            m_host->setCommandObserver(
+            m_host->addCommandObserver(
                 [this](const std::string& text) { commands.push_back(text); });
         }
         return *m_host;
+    }
+    // The operator's actions on host().
+    operator_actions& actions() {
+        if (!m_actions) m_actions = std::make_unique<operator_actions>(host(), *devices);
+        return *m_actions;
     }
 
     // Shows main.orvo_ui with xml as its content.
@@ -83,17 +90,17 @@ protected:
 
     // Every callback the test component at path has had, in order.
     texts log(const std::string& path) {
-        const action_result answer = host().get(path, "log");
+        const action_result answer = actions().get(path, "log");
         EXPECT_TRUE(answer.ok) << answer.text;
         return answer.text == "log=" ? texts{} : lines(answer.text);
     }
     std::string tell(const std::string& path, const std::string& text) {
-        const action_result answer = host().tell(path, text);
+        const action_result answer = actions().tell(path, text);
         EXPECT_TRUE(answer.ok) << answer.text;
         return answer.text;
     }
     std::string get(const std::string& path, const std::string& property) {
-        const action_result answer = host().get(path, property);
+        const action_result answer = actions().get(path, property);
         EXPECT_TRUE(answer.ok) << answer.text;
         return answer.text;
     }
@@ -114,6 +121,7 @@ protected:
 
 private:
     std::unique_ptr<panel_host> m_host;
+    std::unique_ptr<operator_actions> m_actions;
 };
 
 TEST_F(PanelHost, CreatesChildrenWithTheirFolderAndParametersInOrder) {
@@ -144,13 +152,13 @@ TEST_F(PanelHost, ComponentsThatCannotBeCreatedLeaveAnErrorControlAndOneDebugLin
         debug.clear();
         showMain(c.control + testComponent("after", "after"));
         EXPECT_EQ(hostDebugLines(), texts{"panel_host::createComponent x: " + c.reason});
-        const texts dump = host().dump();
+        const texts dump = headless_session::dump(host());
         ASSERT_GE(dump.size(), 2u);
         EXPECT_EQ(dump[0], "x error text='" + c.reason + "'");
         // The host goes on with the rest of the panel.
         EXPECT_EQ(dump[1], "after component library='" + kTestComponent + "'");
         EXPECT_EQ(host().componentCount(), 1u);
-        EXPECT_FALSE(host().press("x").ok);
+        EXPECT_FALSE(actions().press("x").ok);
     }
 }
 
@@ -160,7 +168,7 @@ TEST_F(PanelHost, ALibraryWithoutTheFactoryIsNoComponent) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].starts_with("panel_host::createComponent x: ")) << found[0];
     EXPECT_NE(found[0].find("has no load_orvo_client_script"), std::string::npos) << found[0];
-    EXPECT_EQ(host().dump()[0].substr(0, 8), "x error ");
+    EXPECT_EQ(headless_session::dump(host())[0].substr(0, 8), "x error ");
     EXPECT_EQ(host().componentCount(), 0u);
 }
 
@@ -168,7 +176,7 @@ TEST_F(PanelHost, ControlsOfAnUnknownClassBecomeErrorControls) {
     showMain("<control id='s' class='slider'/><control id='l' class='label' text='still here'/>");
     EXPECT_EQ(hostDebugLines(),
               texts{"panel_host::loadPanel main.orvo_ui: control s has an unknown class slider"});
-    EXPECT_EQ(host().dump(),
+    EXPECT_EQ(headless_session::dump(host()),
               (texts{"s error text='unknown class slider'", "l label text='still here'"}));
 }
 
@@ -206,7 +214,7 @@ TEST_F(PanelHost, PanelFilesAreReadOnlyBelowThePanelRoot) {
     writePanel("shown.orvo_ui", "<panel><control id='l' class='label' text='shown'/></panel>");
     std::filesystem::create_symlink("shown.orvo_ui", folder.path() / "panels/alias.orvo_ui");
     ASSERT_TRUE(host().showMainPanel("alias"));
-    EXPECT_EQ(host().dump(), texts{"l label text='shown'"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"l label text='shown'"});
 }
 
 TEST_F(PanelHost, TheMainPanelMayBeNamedWithoutItsExtension) {
@@ -214,7 +222,7 @@ TEST_F(PanelHost, TheMainPanelMayBeNamedWithoutItsExtension) {
     writePanel("take.orvo_ui", "<panel><control id='l' class='label' text='take panel'/></panel>");
     writePanel("take/p1.orvo_ui", "<panel/>");
     ASSERT_TRUE(host().showMainPanel("take"));
-    EXPECT_EQ(host().dump(), texts{"l label text='take panel'"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"l label text='take panel'"});
     EXPECT_FALSE(host().showMainPanel("missing"));
     EXPECT_EQ(hostDebugLines(), texts{"panel_host::loadPanel missing: no such file"});
 }
@@ -237,22 +245,22 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     EXPECT_EQ(tell("a", "send.text=TG '1' 'gone' 'text'"), "null");
 
     tell("a", "send=CD '1' 'btn_1'");
-    EXPECT_EQ(host().press("a/btn_1").text, "a/btn_1 is disabled or hidden");
+    EXPECT_EQ(actions().press("a/btn_1").text, "a/btn_1 is disabled or hidden");
     tell("a", "send=CE '1' 'btn_1'");
-    EXPECT_TRUE(host().press("a/btn_1").ok);
+    EXPECT_TRUE(actions().press("a/btn_1").ok);
     tell("a", "send=CH '1' 'btn_2'");
-    EXPECT_FALSE(host().press("a/btn_2").ok);
-    EXPECT_EQ(host().dump(),
+    EXPECT_FALSE(actions().press("a/btn_2").ok);
+    EXPECT_EQ(headless_session::dump(host()),
               (texts{"a component library='" + kTestComponent + "'",
                      "a/btn_1 button pixmap='' text='One'", "a/t label text='Hi|there'"}));
     tell("a", "send=CS '1' 'btn_2'");
 
     EXPECT_EQ(tell("a", "send.number=PP '2' 'a/pop.orvo_ui' 10 20 ''"), "1");
-    EXPECT_TRUE(host().press("a/2:close").ok);
+    EXPECT_TRUE(actions().press("a/2:close").ok);
     EXPECT_EQ(tell("a", "send.number=PR '2'"), "1");
     EXPECT_EQ(tell("a", "send.number=PR '2'"), "0");
     EXPECT_EQ(tell("a", "send.number=PP '2' '' 0 0 ''"), "0");
-    EXPECT_EQ(host().press("a/2:close").text, "no panel 2 at a/2:close");
+    EXPECT_EQ(actions().press("a/2:close").text, "no panel 2 at a/2:close");
 
     EXPECT_EQ(tell("a", "send.text=CC '1' 'made' 'label' 1 2 3 4 'text=Made\nstatesheet=x'"),
               "text:made");
@@ -271,7 +279,8 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
 
     EXPECT_EQ(tell("a", "send.number=PD '1'"), "1");
     EXPECT_EQ(tell("a", "send.number=PD '1'"), "0");
-    EXPECT_EQ(host().dump(), texts{"a component library='" + kTestComponent + "'"});
+    EXPECT_EQ(headless_session::dump(host()),
+              texts{"a component library='" + kTestComponent + "'"});
 
     // Only the presses of live buttons reached the component, each as one released event.
     texts events;
@@ -292,11 +301,11 @@ TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreA
     EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 0 0 100 100 ''"),
               "text:button_01");
     tell("f", "send=TP 'stylesheet=enum_alarm' '1' 'button_01'");
-    EXPECT_EQ(host().dump(),
+    EXPECT_EQ(headless_session::dump(host()),
               (texts{"f component library='" + kTestComponent + "'", "f/layout_1 button",
                      "f/button_01 button stylesheet='enum_alarm'"}));
     // The generic control is a button: it gives the component its events.
-    EXPECT_TRUE(host().press("f/button_01").ok);
+    EXPECT_TRUE(actions().press("f/button_01").ok);
     EXPECT_EQ(log("f").back(), "button:1|button_01|button||released");
 
     const auto geometry = [this](const std::string& path) {
@@ -316,12 +325,12 @@ TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreA
     EXPECT_EQ(tell("f", "send.number=PD '1'"), "1");
     EXPECT_EQ(tell("f", "send.number=PS '1' 'f/form'"), "1");
     EXPECT_EQ(geometry("f/button_01"), "none");
-    EXPECT_EQ(host().press("f/button_01").text, "no control f/button_01");
+    EXPECT_EQ(actions().press("f/button_01").text, "no control f/button_01");
     EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 100 0 100 100 ''"),
               "text:button_01");
     EXPECT_EQ(geometry("f/button_01"), "100 0 100 100");
-    EXPECT_EQ(host().dump(), (texts{"f component library='" + kTestComponent + "'",
-                                    "f/layout_1 button", "f/button_01 button"}));
+    EXPECT_EQ(headless_session::dump(host()), (texts{"f component library='" + kTestComponent + "'",
+                                                     "f/layout_1 button", "f/button_01 button"}));
 }
 
 TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
@@ -329,7 +338,7 @@ TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
                "<panel><control id='b' class='button' press_release='true'/></panel>");
     showMain(testComponent("a", "a", "<param name='send' value=\"PS '1' 'a/p1.orvo_ui'\"/>"));
     tell("a", "send=ET 2 1000");
-    ASSERT_TRUE(host().press("a/b", 1500).ok);
+    ASSERT_TRUE(actions().press("a/b", 1500).ok);
     EXPECT_EQ(log("a"),
               (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "parent:send=ET 2 1000",
                      "button:1|b|button||pressed", "timer:2", "button:1|b|button||released"}));
@@ -344,18 +353,18 @@ TEST_F(PanelHost, PressAndReleaseApartLetGoOnlyOfTheButtonThatWentDown) {
     const uint64_t observer = host().addCommandObserver(
         [this](const std::string& text) { commands.push_back("+" + text); });
     // Nothing went down: letting go gives nothing.
-    ASSERT_TRUE(host().pressUp("a/b").ok);
-    ASSERT_TRUE(host().pressDown("a/b").ok);
-    ASSERT_TRUE(host().pressDown("a/c").ok);
-    ASSERT_TRUE(host().pressUp("a/b").ok);
-    ASSERT_TRUE(host().pressUp("a/b").ok);
-    ASSERT_TRUE(host().pressUp("a/c").ok);
+    ASSERT_TRUE(actions().pressUp("a/b").ok);
+    ASSERT_TRUE(actions().pressDown("a/b").ok);
+    ASSERT_TRUE(actions().pressDown("a/c").ok);
+    ASSERT_TRUE(actions().pressUp("a/b").ok);
+    ASSERT_TRUE(actions().pressUp("a/b").ok);
+    ASSERT_TRUE(actions().pressUp("a/c").ok);
     EXPECT_EQ(log("a"), (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "button:1|b|button||pressed",
                                "button:1|b|button||released", "button:1|c|button||released"}));
-    EXPECT_FALSE(host().pressDown("a/nothing").ok);
+    EXPECT_FALSE(actions().pressDown("a/nothing").ok);
     commands.clear();
     tell("a", "send=CD '1' 'b'");
-    EXPECT_EQ(host().pressDown("a/b").text, "a/b is disabled or hidden");
+    EXPECT_EQ(actions().pressDown("a/b").text, "a/b is disabled or hidden");
     host().removeCommandObserver(observer);
     tell("a", "send=CE '1' 'b'");
     // Both observers hear each command, the one added after the first.
@@ -370,13 +379,13 @@ TEST_F(PanelHost, ListAndKeyboardEventsReachTheComponentAfterItsCall) {
     tell("a", "send=TP 'add=0001 CAM' '1' 'l'");
     tell("a", "send=TP 'add=0002 VT' '1' 'l'");
     tell("a", "send=TP 'selected=next' '1' 'l'");
-    ASSERT_TRUE(host().pick("a/l", 1).ok);
-    EXPECT_EQ(host().pick("a/l", 2).text, "row 2 is outside the 2 rows of a/l");
-    EXPECT_EQ(host().pick("a/k", 0).text, "a/k is no list box");
+    ASSERT_TRUE(actions().pick("a/l", 1).ok);
+    EXPECT_EQ(actions().pick("a/l", 2).text, "row 2 is outside the 2 rows of a/l");
+    EXPECT_EQ(actions().pick("a/k", 0).text, "a/k is no list box");
     tell("a", "send=TP 'maxLength=3' '1' 'k'");
     tell("a", "send=TP 'numpadValidation=Length' '1' 'k'");
-    EXPECT_EQ(host().type("a/k", "CAMERA").text, "the entry must be at most 3 characters long");
-    ASSERT_TRUE(host().type("a/k", "VT").ok);
+    EXPECT_EQ(actions().type("a/k", "CAMERA").text, "the entry must be at most 3 characters long");
+    ASSERT_TRUE(actions().type("a/k", "VT").ok);
     EXPECT_EQ(tell("a", "send.text=TG '1' 'k' 'text'"), "text:text=VT");
     EXPECT_EQ(tell("a", "send.text=TG '1' 'l' 'selectedindex'"), "text:selectedindex=1");
     texts events;
@@ -452,7 +461,7 @@ TEST_F(PanelHostWiring, CarriesTheTypicalTake) {
     tell("take", "send=HN 'take.0=2'");
     EXPECT_EQ(parentTexts("dest1"), texts{});
 
-    ASSERT_TRUE(host().press("src2").ok);
+    ASSERT_TRUE(actions().press("src2").ok);
     EXPECT_EQ(parentTexts("take"), texts{"source=2"});
     EXPECT_EQ(get("src1", "statesheet"), "statesheet=source_deselected");
     EXPECT_EQ(get("src2", "statesheet"), "statesheet=source_selected");
@@ -470,9 +479,9 @@ TEST_F(PanelHostWiring, CarriesTheTypicalTake) {
 
 TEST_F(PanelHostWiring, NavigatesTheMainViewAfterTheCall) {
     ASSERT_EQ(host().componentCount(), 3u);
-    ASSERT_TRUE(host().press("menu").ok);
+    ASSERT_TRUE(actions().press("menu").ok);
     EXPECT_EQ(host().componentCount(), 0u);
-    EXPECT_EQ(host().dump(), texts{"back button"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"back button"});
 }
 
 TEST_F(PanelHost, NavigationTargetsArePanelFilesBelowTheRoot) {
@@ -484,7 +493,7 @@ TEST_F(PanelHost, NavigationTargetsArePanelFilesBelowTheRoot) {
     EXPECT_EQ(tell("a", "send.number=NIA '../panels/routing.orvo_ui'"), "0");
     // The component that navigates is deleted only once its call has returned.
     tell("a", "send=NA 'routing'");
-    EXPECT_EQ(host().dump(), texts{"x label"});
+    EXPECT_EQ(headless_session::dump(host()), texts{"x label"});
 }
 
 TEST_F(PanelHost, TimersRunOnHostTime) {
@@ -563,7 +572,7 @@ TEST_F(PanelHost, APanelTakenAwayComesBackAsItWasWithTheSameFile) {
     showMain(testComponent("p", "p", "<param name='send' value=\"PS '1' 'p/main.orvo_ui'\"/>"));
     tell("p", "send=TP 'text=kept' '1' 't'");
     EXPECT_EQ(tell("p", "send.number=PR '1'"), "1");
-    EXPECT_EQ(host().press("p/t").text, "no panel 1 at p/t");
+    EXPECT_EQ(actions().press("p/t").text, "no panel 1 at p/t");
     EXPECT_EQ(host().componentCount(), 2u);  // the child waits with its panel
     tell("p", "send=PS '1' 'p/main.orvo_ui'");
     EXPECT_EQ(get("p/t", "text"), "text=kept");
@@ -587,12 +596,12 @@ TEST_F(PanelHost, AChildOfADisabledControlGivesNoEvents) {
     writePanel("c/p1.orvo_ui", "<panel><control id='b' class='button'/></panel>");
     showMain(testComponent("p", "p", "<param name='send' value=\"PS '1' 'p/panel.orvo_ui'\"/>"));
     tell("p/c", "send=PS '1' 'c/p1.orvo_ui'");
-    EXPECT_TRUE(host().press("p/c/b").ok);
+    EXPECT_TRUE(actions().press("p/c/b").ok);
     tell("p", "send=CD '1' 'c'");
-    EXPECT_EQ(host().press("p/c/b").text, "p/c/b is disabled or hidden");
+    EXPECT_EQ(actions().press("p/c/b").text, "p/c/b is disabled or hidden");
     tell("p", "send=CE '1' 'c'");
     tell("p", "send=CH '1' 'c'");
-    EXPECT_FALSE(host().press("p/c/b").ok);
+    EXPECT_FALSE(actions().press("p/c/b").ok);
     EXPECT_EQ(log("p/c").back(), "button:1|b|button||released");
 }
 
@@ -606,10 +615,10 @@ TEST_F(PanelHost, UnknownPathsSayWhatIsMissing) {
     };
     for (const auto& [path, reason] : kPaths) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(host().press(path).text, reason);
+        EXPECT_EQ(actions().press(path).text, reason);
     }
-    EXPECT_EQ(host().press("a").text, "a is no button");
-    EXPECT_EQ(host().tell("b", "x").text, "b is no component");
+    EXPECT_EQ(actions().press("a").text, "a is no button");
+    EXPECT_EQ(actions().tell("b", "x").text, "b is no component");
 }
 
 // These use the facility: revertives and database changes for a component's registrations.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/facility/facility.h"
+#include "platform/host/headless_session.h"
 #include "platform/host/panel_host.h"
 #include "platform/win32/debug_output.h"
 #include "testing/test_folder.h"
@@ -39,7 +40,7 @@ protected:
     texts writeAndSettle(int index, const std::string& text) {
         devices->writeSlot(workstation_navigator::kControlDevice, index, text);
         host->settle();
-        return host->dump();
+        return headless_session::dump(*host);
     }
 
     test_folder folder;

@@ -12,6 +12,7 @@
 
 #include "platform/facility/facility.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/operator_actions.h"
 #include "platform/host/panel_host.h"
 #include "platform/host/work_queue.h"
 #include "platform/web/tests/web_test_client.h"
@@ -184,7 +185,7 @@ TEST_F(WebFrontEnd, APressReleaseButtonIsLetGoWhenThePageGoesAway) {
         EXPECT_EQ(page.readUntil("result"), R"({"t":"result","re":2,"ok":true,"text":""})");
         page.close();
     });
-    const action_result log = host->get("probe", "log");
+    const action_result log = operator_actions(*host, *devices).get("probe", "log");
     ASSERT_TRUE(log.ok);
     EXPECT_NE(log.text.find("button:1|hold|button||pressed\nbutton:1|hold|button||released"),
               std::string::npos)
