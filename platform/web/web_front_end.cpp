@@ -23,6 +23,21 @@ void writeLines(json_writer& out, const std::vector<std::string>& lines) {
     out.endArray();
 }
 
+// The kind as the page reads it, so the page never works out from the sizes what a device is.
+const char* kindName(device_kind kind) {
+    switch (kind) {
+        case device_kind::router:
+            return "router";
+        case device_kind::infodriver:
+            return "infodriver";
+        case device_kind::status:
+            return "status";
+        case device_kind::link:
+            return "link";
+    }
+    return "infodriver";
+}
+
 std::string linesMessage(const char* type, const std::vector<std::string>& lines) {
     json_writer out;
     out.beginObject().key("t").value(type).key("lines");
@@ -423,6 +438,10 @@ std::string web_front_end::hello() const {
         out.beginObject();
         out.key("name").value(entry.name).key("device").value(entry.device);
         out.key("type").value(entry.type);
+        // An instance without a device of its own (a composite) has no kind.
+        if (const std::optional<device_kind> kind = m_devices.kind(entry.device)) {
+            out.key("kind").value(kindName(*kind));
+        }
         out.key("alt").value(alt == entry.attributes.end() ? std::string() : alt->second);
         out.key("sources").value(m_devices.databaseSize(entry.device, 0));
         out.key("dests").value(m_devices.destinationCount(entry.device));

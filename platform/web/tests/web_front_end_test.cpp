@@ -23,9 +23,10 @@ namespace {
 
 class WebFrontEnd : public ::testing::Test {
 protected:
-    WebFrontEnd() {
-        folder.write("config/instances.xml",
-                     "<instances><instance id='rtr' type='router' device='12'/></instances>");
+    WebFrontEnd() : WebFrontEnd("<instance id='rtr' type='router' device='12'/>") {}
+
+    explicit WebFrontEnd(const std::string& instances) {
+        folder.write("config/instances.xml", "<instances>" + instances + "</instances>");
         folder.write("config/dev_012.ini", "[Database]\nDatabaseSize_0=8\nDatabaseSize_1=8\n");
         folder.write("panels/probe/p1.orvo_ui",
                      "<panel><control id='hold' class='button' press_release='true'/>"
@@ -90,9 +91,11 @@ protected:
 TEST_F(WebFrontEnd, APageGetsTheDevicesThePanelFilesAndThePictureThenEveryChange) {
     run([](web_test_client& page) {
         const std::string hello = page.read();
-        EXPECT_EQ(hello.find(R"({"t":"hello","devices":[{"name":"rtr","device":12,)"
-                             R"("type":"router","alt":"","sources":8,"dests":8,"slots":8}])"),
-                  0u)
+        EXPECT_EQ(
+            hello.find(
+                R"({"t":"hello","devices":[{"name":"rtr","device":12,)"
+                R"("type":"router","kind":"router","alt":"","sources":8,"dests":8,"slots":8}])"),
+            0u)
             << hello;
         // No workstation is set in this test's environment.
         EXPECT_TRUE(hello.ends_with(R"(,"workstation":{"number":0,"name":""}})")) << hello;
@@ -115,6 +118,38 @@ TEST_F(WebFrontEnd, APageGetsTheDevicesThePanelFilesAndThePictureThenEveryChange
                   R"({"t":"result","re":3,"ok":true,"text":"destination 1: source 3"})");
     });
     EXPECT_EQ(devices->routedSource(12, 1), 3);
+}
+
+// One instance of each kind the facility knows, and a composite, which has no device.
+class WebFrontEndDevices : public WebFrontEnd {
+protected:
+    WebFrontEndDevices()
+        : WebFrontEnd(
+              "<instance id='rtr' type='router' device='12'/>"
+              "<instance id='lock' type='infodriver' device='14'/>"
+              "<instance id='state' type='driver_status' device='40'/>"
+              "<instance id='net' type='network_link' device='60'/>"
+              "<instance id='follow' type='composite' composite='yes'/>") {}
+};
+
+TEST_F(WebFrontEndDevices, EachDeviceOfTheHelloCarriesItsKindButAnInstanceWithoutADevice) {
+    run([](web_test_client& page) {
+        const std::string hello = page.read();
+        // Without a dev_NNN.ini a device has no databases, and every slot.
+        const std::string devices =
+            R"({"t":"hello","devices":[)"
+            R"({"name":"rtr","device":12,"type":"router","kind":"router",)"
+            R"("alt":"","sources":8,"dests":8,"slots":8},)"
+            R"({"name":"lock","device":14,"type":"infodriver","kind":"infodriver",)"
+            R"("alt":"","sources":0,"dests":0,"slots":65536},)"
+            R"({"name":"state","device":40,"type":"driver_status","kind":"status",)"
+            R"("alt":"","sources":0,"dests":0,"slots":65536},)"
+            R"({"name":"net","device":60,"type":"network_link","kind":"link",)"
+            R"("alt":"","sources":0,"dests":0,"slots":65536},)"
+            R"({"name":"follow","device":0,"type":"composite",)"
+            R"("alt":"","sources":0,"dests":0,"slots":0}])";
+        EXPECT_EQ(hello.find(devices), 0u) << hello;
+    });
 }
 
 TEST_F(WebFrontEnd, ABurstOfPressesInOneWriteIsPerformedToTheLast) {
