@@ -761,7 +761,7 @@
     body.textContent = '';
     for (const device of devices) {
       const row = document.createElement('tr');
-      const size = device.dests > 0
+      const size = device.kind === 'router'
         ? `${device.sources} x ${device.dests}` : `${device.slots} slots`;
       for (const text of [device.name + (device.alt ? ` (${device.alt})` : ''),
         String(device.device), device.type, size]) {

@@ -109,6 +109,10 @@ test.describe('the page', { concurrency: false }, () => {
       await expectText(tally(page, 2), 'ST1 CAM 02');
       await page.locator('#toggle-facility').click();
       await page.locator('#devices tr', { hasText: 'rtr_main (MAIN)' }).click();
+      // A router's size is its sources by its destinations, any other device's its slots.
+      const size = (name) => page.locator('#devices tr', { hasText: name }).locator('td').nth(3);
+      await expectText(size('rtr_main (MAIN)'), '4096 x 4096');
+      await expectText(size('rtr_main_lock'), '65536 slots');
       const form = page.locator('#route-form');
       assert.equal(await form.locator('input[name=device]').inputValue(), '12');
       await form.locator('input[name=source]').fill('7');
