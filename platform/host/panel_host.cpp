@@ -247,11 +247,12 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
         record->panels[panelId] = std::move(back);
         return true;
     }
-    const panel_file file = panel_file::read(*path);
-    if (!file.ok()) {
-        debugLine("panel_host::loadPanel " + std::string(name) + ": " + file.error());
+    const result<panel_file> read = panel_file::read(*path);
+    if (!read.ok()) {
+        debugLine("panel_host::loadPanel " + std::string(name) + ": " + read.error());
         return false;
     }
+    const panel_file& file = read.value();
     removePanel(owner, panelId);
 
     auto loaded = std::make_unique<panel>(panelId, std::string(name), file.wires());
