@@ -1,12 +1,12 @@
 // Feeds the panel file reader (panel_file::read) a file made of the input's bytes. Whatever the
-// bytes, reading answers; a refused file keeps nothing of itself (no controls, no wires) and says
-// why. A file that reads ok holds what the format allows: controls with unique ids free of '/',
-// ':' and blanks, each with a class, a component with a deliverable name and a folder below the
-// root, no library or folder on any other control, no reserved attribute among the properties;
-// wires with a from, send and text together, a send that names a target, a navigate below the
-// root, and something to do. The controls and wires are the <control> and <wire> elements pugixml
-// finds under <panel>, in file order, and parse() of the same bytes gives the same. Each id matches
-// itself and "*"; each wire's text expands, and a text without braces expands to itself.
+// bytes, reading answers; a refused file says why. A file that reads ok holds what the format
+// allows: controls with unique ids free of '/', ':' and blanks, each with a class, a component
+// with a deliverable name and a folder below the root, no library or folder on any other control,
+// no reserved attribute among the properties; wires with a from, send and text together, a send
+// that names a target, a navigate below the root, and something to do. The controls and wires are
+// the <control> and <wire> elements pugixml finds under <panel>, in file order, and parse() of the
+// same bytes gives the same. Each id matches itself and "*"; each wire's text expands, and a text
+// without braces expands to itself.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -50,21 +50,24 @@ bool sameWire(const wire_description& a, const wire_description& b) {
            a.navigate == b.navigate;
 }
 
-void checkSameAsParse(const panel_file& file, std::string_view bytes) {
-    const panel_file parsed = panel_file::parse(bytes);
-    fuzzCheck(parsed.ok() == file.ok() && parsed.error() == file.error(),
+void checkSameAsParse(const result<panel_file>& read, std::string_view bytes) {
+    const result<panel_file> parsed = panel_file::parse(bytes);
+    fuzzCheck(parsed.ok() == read.ok() && parsed.error() == read.error(),
               "read and parse disagree about the file");
-    fuzzCheck(parsed.width() == file.width() && parsed.height() == file.height(),
+    if (!read.ok()) return;
+    const panel_file& file = read.value();
+    const panel_file& other = parsed.value();
+    fuzzCheck(other.width() == file.width() && other.height() == file.height(),
               "read and parse disagree about the size");
-    fuzzCheck(parsed.controls().size() == file.controls().size() &&
-                  parsed.wires().size() == file.wires().size(),
+    fuzzCheck(other.controls().size() == file.controls().size() &&
+                  other.wires().size() == file.wires().size(),
               "read and parse disagree about the elements");
     for (std::size_t i = 0; i < file.controls().size(); ++i) {
-        fuzzCheck(sameControl(parsed.controls()[i], file.controls()[i]),
+        fuzzCheck(sameControl(other.controls()[i], file.controls()[i]),
                   "read and parse disagree about a control");
     }
     for (std::size_t i = 0; i < file.wires().size(); ++i) {
-        fuzzCheck(sameWire(parsed.wires()[i], file.wires()[i]),
+        fuzzCheck(sameWire(other.wires()[i], file.wires()[i]),
                   "read and parse disagree about a wire");
     }
 }
@@ -132,14 +135,13 @@ void checkWire(const wire_description& wire, const pugi::xml_node& element) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = inputText(data, size);
     const std::filesystem::path path = folder().write(kFileName, bytes);
-    const panel_file file = panel_file::read(path);
-    checkSameAsParse(file, bytes);
-    if (!file.ok()) {
-        fuzzCheck(!file.error().empty(), "a refused file gives no reason");
-        fuzzCheck(file.controls().empty() && file.wires().empty(),
-                  "a refused file keeps controls or wires");
+    const result<panel_file> read = panel_file::read(path);
+    checkSameAsParse(read, bytes);
+    if (!read.ok()) {
+        fuzzCheck(!read.error().empty(), "a refused file gives no reason");
         return 0;
     }
+    const panel_file& file = read.value();
 
     pugi::xml_document document;
     fuzzCheck(static_cast<bool>(document.load_buffer(bytes.data(), bytes.size())),

@@ -32,8 +32,10 @@ TEST(DemoPanels, EveryFileReadsAsAPanel) {
     ASSERT_FALSE(files.empty()) << "no panel files below " << ORVO_DEMO_PANELS;
     for (const std::filesystem::path& path : files) {
         SCOPED_TRACE(path.string());
-        const panel_file file = panel_file::read(path);
-        EXPECT_TRUE(file.ok()) << file.error();
+        const result<panel_file> read = panel_file::read(path);
+        EXPECT_TRUE(read.ok()) << read.error();
+        if (!read.ok()) continue;
+        const panel_file& file = read.value();
         EXPECT_GT(file.width(), 0);
         EXPECT_GT(file.height(), 0);
         EXPECT_FALSE(file.controls().empty());
@@ -43,7 +45,9 @@ TEST(DemoPanels, EveryFileReadsAsAPanel) {
 TEST(DemoPanels, ControlsLieInsideThePanelAndCoverNoOther) {
     for (const std::filesystem::path& path : demoPanelFiles()) {
         SCOPED_TRACE(path.string());
-        const panel_file file = panel_file::read(path);
+        const result<panel_file> read = panel_file::read(path);
+        if (!read.ok()) continue;  // EveryFileReadsAsAPanel reports it
+        const panel_file& file = read.value();
         const std::vector<control_description>& controls = file.controls();
         for (size_t i = 0; i < controls.size(); ++i) {
             const control_description& control = controls[i];

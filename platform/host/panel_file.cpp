@@ -137,42 +137,34 @@ private:
 
 }  // namespace
 
-panel_file panel_file::read(const std::filesystem::path& path) {
+result<panel_file> panel_file::read(const std::filesystem::path& path) {
     std::string contents;
     switch (readWholeFile(path.string(), contents)) {
         case whole_file_read::read:
             return parse(contents);
-        case whole_file_read::missing: {
-            panel_file missing;
-            missing.m_error = "no such file";
-            return missing;
-        }
+        case whole_file_read::missing:
+            return failed{"no such file"};
         case whole_file_read::failed:
             break;
     }
-    panel_file unreadable;
-    unreadable.m_error = "cannot be read";
-    return unreadable;
+    return failed{"cannot be read"};
 }
 
-panel_file panel_file::parse(std::string_view xml) {
-    panel_file file;
+result<panel_file> panel_file::parse(std::string_view xml) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
     if (!parsed) {
-        file.m_error = std::string("not XML: ") + parsed.description() + " at offset " +
-                       std::to_string(parsed.offset);
-        return file;
+        return failed{std::string("not XML: ") + parsed.description() + " at offset " +
+                      std::to_string(parsed.offset)};
     }
     const pugi::xml_node root = document.document_element();
-    if (std::string_view(root.name()) != "panel") {
-        file.m_error = "the root element is not <panel>";
-        return file;
-    }
-    reader read(file.m_error);
+    if (std::string_view(root.name()) != "panel") return failed{"the root element is not <panel>"};
+    panel_file file;
+    std::string error;
+    reader read(error);
     if (!read.number(root, "width", file.m_width, "panel") ||
         !read.number(root, "height", file.m_height, "panel")) {
-        return file;
+        return failed{std::move(error)};
     }
     file.m_description = root.attribute("description").value();
     std::set<std::string, std::less<>> ids;
@@ -187,11 +179,7 @@ panel_file panel_file::parse(std::string_view xml) {
         } else {
             read.fail("unexpected <" + std::string(name) + ">");
         }
-        if (!good) {
-            file.m_controls.clear();
-            file.m_wires.clear();
-            return file;
-        }
+        if (!good) return failed{std::move(error)};
     }
     return file;
 }

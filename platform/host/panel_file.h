@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/wire_template.h"
+#include "platform/win32/result.h"
 
 struct control_description {
     std::string id;
@@ -47,13 +48,10 @@ struct wire_description {
 class panel_file final {
 public:
     // Reads the file at path; a missing or unreadable file, bad XML or anything the format does
-    // not allow gives ok() false and error() with the reason (the caller reports it once).
-    static panel_file read(const std::filesystem::path& path);
+    // not allow fails with the reason (the caller reports it once).
+    static result<panel_file> read(const std::filesystem::path& path);
     // The same for XML text in memory.
-    static panel_file parse(std::string_view xml);
-
-    bool ok() const { return m_error.empty(); }
-    const std::string& error() const { return m_error; }
+    static result<panel_file> parse(std::string_view xml);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -63,7 +61,6 @@ public:
     const std::vector<wire_description>& wires() const { return m_wires; }
 
 private:
-    std::string m_error;
     int m_width = 0;
     int m_height = 0;
     std::string m_description;

@@ -247,11 +247,12 @@ bool panel_host::loadPanel(uint64_t owner, const std::string& panelId, std::stri
         record->panels[panelId] = std::move(back);
         return true;
     }
-    const panel_file file = panel_file::read(*path);
-    if (!file.ok()) {
-        debugLine("panel_host::loadPanel " + std::string(name) + ": " + file.error());
+    const result<panel_file> read = panel_file::read(*path);
+    if (!read.ok()) {
+        debugLine("panel_host::loadPanel " + std::string(name) + ": " + read.error());
         return false;
     }
+    const panel_file& file = read.value();
     removePanel(owner, panelId);
 
     auto loaded = std::make_unique<panel>(panelId, std::string(name), file.wires());
@@ -618,8 +619,7 @@ void panel_host::fireTimer(uint64_t owner, int id) {
 
 // Paths.
 
-std::optional<panel_host::located> panel_host::locate(std::string_view path,
-                                                      std::string& reason) const {
+result<panel_host::located> panel_host::locate(std::string_view path) const {
     uint64_t owner = 0;
     std::string walked;
     size_t start = 0;
@@ -633,25 +633,15 @@ std::optional<panel_host::located> panel_host::locate(std::string_view path,
                                                                     : segment.substr(colon + 1));
         const std::string here = walked + std::string(segment);
         if (controlId.empty() || panelId.empty()) {
-            reason = "no control named in \"" + std::string(path) + "\"";
-            return std::nullopt;
+            return failed{"no control named in \"" + std::string(path) + "\""};
         }
         const panel* holder = findPanel(owner, panelId);
-        if (holder == nullptr) {
-            reason = "no panel " + panelId + " at " + here;
-            return std::nullopt;
-        }
+        if (holder == nullptr) return failed{"no panel " + panelId + " at " + here};
         control* item = holder->find(controlId);
-        if (item == nullptr) {
-            reason = "no control " + here;
-            return std::nullopt;
-        }
+        if (item == nullptr) return failed{"no control " + here};
         if (end == path.size()) return located{owner, panelId, item};
         const auto* place = dynamic_cast<const component_control*>(item);
-        if (place == nullptr || place->child() == 0) {
-            reason = here + " is no component";
-            return std::nullopt;
-        }
+        if (place == nullptr || place->child() == 0) return failed{here + " is no component"};
         owner = place->child();
         walked = here + "/";
         start = end + 1;

@@ -30,6 +30,7 @@
 #include "platform/host/panel_root.h"
 #include "platform/host/timer_table.h"
 #include "platform/host/work_queue.h"
+#include "platform/win32/result.h"
 
 class component_control;
 class component_library;
@@ -90,8 +91,8 @@ public:
         std::string panelId;
         control* item;
     };
-    // The control at path; nothing, with reason, when the path names none.
-    std::optional<located> locate(std::string_view path, std::string& reason) const;
+    // The control at path; fails with the reason when the path names none.
+    result<located> locate(std::string_view path) const;
     // The control is enabled and shown, and so is every component control it sits in.
     bool isLive(const located& where) const;
     // The event of a control, given to its panel's wires and owner once the current work is done.

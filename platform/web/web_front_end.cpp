@@ -492,9 +492,9 @@ std::string web_front_end::gallery() const {
         });
         m_galleryEntries.emplace();
         for (std::string& name : names) {
-            const panel_file file = panel_file::read(*root.resolve(name));
-            m_galleryEntries->push_back(
-                {std::move(name), file.ok(), file.ok() ? file.description() : file.error()});
+            const result<panel_file> file = panel_file::read(*root.resolve(name));
+            m_galleryEntries->push_back({std::move(name), file.ok(),
+                                         file.ok() ? file.value().description() : file.error()});
         }
     }
     std::string shown;

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(PanelFile, ReadsControlsInFileOrderWithTheirProperties) {
-    const panel_file file =
+    const result<panel_file> parsed =
         panel_file::parse(R"(<panel width="800" height="400" description="Studio 1">
   <control id="src1" class="button" x="10" y="20" w="100" h="50" text="CAM|1" source="1"
            press_release="true" enabled="false"/>
@@ -23,7 +23,8 @@ TEST(PanelFile, ReadsControlsInFileOrderWithTheirProperties) {
   <control id="probe" class="component" library="usage_probe" folder="pti/mcr" shown="false"/>
   <control id="later" class="slider"/>
 </panel>)");
-    ASSERT_TRUE(file.ok()) << file.error();
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const panel_file& file = parsed.value();
     EXPECT_EQ(file.width(), 800);
     EXPECT_EQ(file.description(), "Studio 1");
     EXPECT_EQ(file.height(), 400);
@@ -53,14 +54,15 @@ TEST(PanelFile, ReadsControlsInFileOrderWithTheirProperties) {
 }
 
 TEST(PanelFile, ReadsWires) {
-    const panel_file file = panel_file::parse(R"(<panel>
+    const result<panel_file> parsed = panel_file::parse(R"(<panel>
   <control id="take" class="component" library="take"/>
   <wire from="dest*" event="selected" mark="dest" send="take" text="dest={value}"/>
   <wire from="dest*" event="selected" send="dest*" others="true" text="deselect"/>
   <wire from="take" event="take" send="@dest" text="take={value}"/>
   <wire from="menu" value="released" navigate="routing.orvo_ui"/>
 </panel>)");
-    ASSERT_TRUE(file.ok()) << file.error();
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const panel_file& file = parsed.value();
     ASSERT_EQ(file.wires().size(), 4u);
     EXPECT_EQ(file.wires()[0].from, "dest*");
     EXPECT_EQ(file.wires()[0].event, "selected");
@@ -135,11 +137,10 @@ const bad_file_case kBadFiles[] = {
 TEST(PanelFile, RefusesWhatTheFormatDoesNotAllow) {
     for (const bad_file_case& c : kBadFiles) {
         SCOPED_TRACE(c.xml);
-        const panel_file file = panel_file::parse(c.xml);
+        // A refused file gives no panel, so none of its controls or wires.
+        const result<panel_file> file = panel_file::parse(c.xml);
         EXPECT_FALSE(file.ok());
         EXPECT_EQ(file.error(), c.error);
-        EXPECT_TRUE(file.controls().empty());
-        EXPECT_TRUE(file.wires().empty());
     }
 }
 
