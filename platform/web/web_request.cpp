@@ -57,6 +57,22 @@ std::string shown(std::string_view text) {
     return result;
 }
 
+// The value of the first pair named name among the name=value pairs that separator divides text
+// into ("a=1&b=2", a cookie header's "a=1; b=2"); with blanksBeforeName, blanks before a pair's
+// name are passed over. Nothing when no pair names it.
+std::optional<std::string_view> pairValue(std::string_view text, char separator,
+                                          std::string_view name, bool blanksBeforeName) {
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(separator), text.size());
+        std::string_view pair = text.substr(0, end);
+        while (blanksBeforeName && pair.starts_with(' ')) pair.remove_prefix(1);
+        const std::optional<name_value> parameter = splitNameValue(pair);
+        if (parameter && parameter->name == name) return parameter->value;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool percentDecode(std::string_view text, std::string& decoded) {
@@ -83,33 +99,16 @@ std::string queryParameter(std::string_view target, std::string_view name) {
 }
 
 std::string formParameter(std::string_view body, std::string_view name) {
-    while (!body.empty()) {
-        const size_t amp = std::min(body.find('&'), body.size());
-        const std::string_view pair = body.substr(0, amp);
-        const std::optional<name_value> parameter = splitNameValue(pair);
-        if (parameter && parameter->name == name) {
-            std::string spaced(parameter->value);
-            std::replace(spaced.begin(), spaced.end(), '+', ' ');
-            std::string value;
-            return percentDecode(spaced, value) ? value : std::string();
-        }
-        body.remove_prefix(std::min(amp + 1, body.size()));
-    }
-    return {};
+    const std::optional<std::string_view> found = pairValue(body, '&', name, false);
+    if (!found) return {};
+    std::string spaced(*found);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    std::string value;
+    return percentDecode(spaced, value) ? value : std::string();
 }
 
 std::string_view cookieValue(std::string_view header, std::string_view name) {
-    while (!header.empty()) {
-        const size_t semicolon = std::min(header.find(';'), header.size());
-        std::string_view pair = header.substr(0, semicolon);
-        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-        const size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && pair.substr(0, equals) == name) {
-            return pair.substr(equals + 1);
-        }
-        header.remove_prefix(std::min(semicolon + 1, header.size()));
-    }
-    return {};
+    return pairValue(header, ';', name, true).value_or(std::string_view());
 }
 
 bool sameSecret(std::string_view a, std::string_view b) {
