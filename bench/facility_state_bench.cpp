@@ -1,14 +1,14 @@
 // The devices' state file at its largest: a 4096-port router with every destination routed and a
 // 65536-slot infodriver with a text in every slot. The snapshot is what the host thread pays at a
 // write; the flush is what the writer thread (or a clean stop) pays on the disk.
-#include "platform/facility/facility_state.h"
+#include "facility/devices/facility_state.h"
 
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
-#include "platform/facility/facility_state_file.h"
+#include "facility/devices/facility_state_file.h"
 #include "testing/test_folder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // commands (the demo facility, or routers of a chosen size). Figures: commands per second (TP to
 // a list box, RN), the XY panel filling its lists from a router of up to 4096 ports, and one take
 // from the press to the destination button's tally.
-#include "platform/host/panel_host.h"
+#include "host/panel/panel_host.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,12 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/facility/facility.h"
-#include "platform/host/component_path.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/operator_actions.h"
-#include "platform/host/panel_root.h"
+#include "facility/devices/facility.h"
+#include "host/panel/component_path.h"
+#include "host/panel/operator_actions.h"
+#include "host/panel/panel_root.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/host_clock.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 #include "testing/test_system_folder.h"

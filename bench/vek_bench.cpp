@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "client/qdClient.h"
-#include "platform/facility/facility.h"
-#include "platform/vek/vek_server.h"
+#include "facility/comms_server/vek_server.h"
+#include "facility/devices/facility.h"
 #include "testing/test_folder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "client/orvoif32_interface.h"
-#include "client/orvowm32.h"
 #include "platform/win32/library_loading.h"
+#include "protocol/orvowm32.h"
 
 std::optional<HWND> locateDriver(const char* library, const char* entry, int device) {
     HMODULE locator = LoadLibraryA(library);

@@ -4,7 +4,7 @@
 // only.
 #pragma once
 
-#include "client/orvoif32_entries.h"
+#include "protocol/orvoif32_entries.h"
 
 // Loads orvoif32 unless it is loaded already. Nothing happens when the library is missing, and
 // a later call tries again.

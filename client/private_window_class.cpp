@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/orvowm32.h"
+#include "protocol/orvowm32.h"
 
 private_window_class::private_window_class(const char* prefix, const void* owner,
                                            WNDPROC procedure) {

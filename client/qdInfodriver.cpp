@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "client/driver_link.h"
-#include "client/driver_messages.h"
 #include "client/orvoif32_interface.h"
-#include "client/orvowm32.h"
 #include "client/qdConfig.h"
-#include "client/vek_messages.h"
 #include "framework/decodeORVOString.h"
 #include "platform/win32/debug_output.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 
 namespace {
 

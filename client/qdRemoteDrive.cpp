@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "client/driver_link.h"
-#include "client/driver_messages.h"
 #include "client/orvoif32_interface.h"
-#include "client/orvowm32.h"
 #include "client/qdConfig.h"
-#include "client/vek_messages.h"
-#include "framework/command_text.h"
 #include "framework/decodeORVOString.h"
 #include "platform/win32/debug_output.h"
+#include "protocol/command_text.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 
 namespace {
 

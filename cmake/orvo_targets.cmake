@@ -213,3 +213,88 @@ function(orvo_use_locator_libraries target)
         ORVO_LOCATOR_FOLDER="$<TARGET_FILE_DIR:portalSwap>")
     add_dependencies(${target} portalSwap orvoif32 drvLocator rtrLocator)
 endfunction()
+
+# orvo_record_folder_edges()
+# Writes to folder_edges.txt of the build folder one "<from>><to>" line for each folder whose targets link a target of another folder,
+# from the links of every target of the build, for check_layers.cmake. Test support, tests,
+# benchmarks, fuzzers and the demo's scripts may use every layer and are left out: the folders
+# testing, bench, fuzz and demo, every tests folder, and any target that links GoogleTest or
+# Google Benchmark.
+function(orvo_record_folder_edges)
+    set(directories ${PROJECT_SOURCE_DIR})
+    set(edges "")
+    while(directories)
+        list(POP_FRONT directories directory)
+        get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+        list(APPEND directories ${subdirectories})
+        get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            _orvo_folder_of(${target} from)
+            if(NOT from)
+                continue()
+            endif()
+            get_target_property(type ${target} TYPE)
+            if(type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+            else()
+                get_target_property(links ${target} LINK_LIBRARIES)
+            endif()
+            if(NOT links)
+                continue()
+            endif()
+            if(links MATCHES "GTest::|benchmark::")
+                continue()
+            endif()
+            foreach(link IN LISTS links)
+                if(NOT TARGET "${link}")
+                    continue()
+                endif()
+                get_target_property(real ${link} ALIASED_TARGET)
+                if(NOT real)
+                    set(real ${link})
+                endif()
+                get_target_property(imported ${real} IMPORTED)
+                if(imported)
+                    continue()
+                endif()
+                _orvo_folder_of(${real} to)
+                if(to AND NOT to STREQUAL from)
+                    list(APPEND edges "${from}>${to}")
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
+    list(REMOVE_DUPLICATES edges)
+    list(SORT edges)
+    list(JOIN edges "\n" text)
+    file(WRITE ${PROJECT_BINARY_DIR}/folder_edges.txt "${text}\n")
+endfunction()
+
+# The folder of the source tree a target is defined in, relative to the root; empty for the
+# folders of test support, tests, benchmarks, fuzzers and the demo's scripts.
+function(_orvo_folder_of target out)
+    get_target_property(directory ${target} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${directory})
+    if(folder MATCHES "^(testing|bench|fuzz|demo)(/|$)|(^|/)tests(/|$)" OR folder STREQUAL "")
+        set(folder "")
+    endif()
+    set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# The layer test: the folder dependencies of this build against the layers, and the same with
+# one deliberate wrong-way dependency and one cycle, each of which must fail it.
+function(orvo_add_layer_check)
+    set(edges ${PROJECT_BINARY_DIR}/folder_edges.txt)
+    # Every target exists only once every folder has been read.
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvo_record_folder_edges)
+    set(check ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
+    add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DEDGES=${edges} -P ${check})
+    add_test(NAME layers.refuse_wrong_way
+        COMMAND ${CMAKE_COMMAND} -DEDGES=${edges} "-DEXTRA=platform/win32>host/panel" -P ${check})
+    set_tests_properties(layers.refuse_wrong_way PROPERTIES PASS_REGULAR_EXPRESSION
+        "platform/win32 \\(layer platform\\) uses host/panel \\(layer host\\), a layer above it")
+    add_test(NAME layers.refuse_cycle
+        COMMAND ${CMAKE_COMMAND} -DEDGES=${edges} "-DEXTRA=facility/devices>facility/drivers" -P ${check})
+    set_tests_properties(layers.refuse_cycle PROPERTIES PASS_REGULAR_EXPRESSION
+        "depend on each other, round a cycle: .*facility/devices")
+endfunction()

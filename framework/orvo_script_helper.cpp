@@ -8,13 +8,13 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/command_text.h"
 #include "framework/decodeORVOString.h"
-#include "orvo/orvo_keywords.h"
 #include "platform/strings/device_ini.h"
 #include "platform/strings/orvo_config.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/private_profile.h"
+#include "protocol/command_text.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

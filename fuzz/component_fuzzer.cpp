@@ -41,10 +41,10 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
+#include "host/core/command_interpreter.h"
+#include "host/core/component_instance.h"
+#include "host/core/component_library.h"
 #include "orvo/orvo_host_abi.h"
-#include "platform/host/command_interpreter.h"
-#include "platform/host/component_instance.h"
-#include "platform/host/component_library.h"
 #include "platform/win32/debug_output.h"
 
 namespace {

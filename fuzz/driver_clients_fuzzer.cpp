@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "client/driver_messages.h"
-#include "client/orvowm32.h"
 #include "client/qdInfodriver.h"
 #include "client/qdRemoteDrive.h"
-#include "client/vek_messages.h"
 #include "fuzz/support/fuzz_check.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 
 namespace {
 

@@ -24,14 +24,14 @@
 #include <string_view>
 #include <vector>
 
-#include "client/driver_messages.h"
-#include "client/orvowm32.h"
+#include "facility/drivers/driver_window.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/drivers/driver_window.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
 
 namespace {
 

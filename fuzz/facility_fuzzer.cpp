@@ -38,10 +38,10 @@
 #include <utility>
 #include <vector>
 
+#include "facility/devices/facility.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/facility/facility.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "facility/devices/facility_state.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/facility/facility_state.h"
 
 namespace {
 

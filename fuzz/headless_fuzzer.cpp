@@ -19,16 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "facility/devices/facility.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/facility/facility.h"
-#include "platform/host/component_library.h"
-#include "platform/host/component_path.h"
-#include "platform/host/headless_session.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/panel_host.h"
-#include "platform/host/panel_root.h"
+#include "host/core/component_library.h"
+#include "host/panel/component_path.h"
+#include "host/panel/headless_session.h"
+#include "host/panel/panel_host.h"
+#include "host/panel/panel_root.h"
+#include "platform/win32/host_clock.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/command_text.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
-#include "platform/host/host_command.h"
+#include "protocol/command_text.h"
+#include "protocol/host_command.h"
 
 namespace {
 

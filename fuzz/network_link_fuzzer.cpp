@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "client/orvowm32.h"
-#include "client/vek_messages.h"
+#include "facility/link_service/network_link_service.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/host/host_command.h"
-#include "platform/locators/network_link_service.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/host_command.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 
 namespace {
 

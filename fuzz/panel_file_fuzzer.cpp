@@ -19,9 +19,9 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
+#include "host/panel/panel_file.h"
+#include "host/panel/panel_root.h"
 #include "orvo/orvo_host_abi.h"
-#include "platform/host/panel_file.h"
-#include "platform/host/panel_root.h"
 
 namespace {
 

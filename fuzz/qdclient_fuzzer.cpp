@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "client/qdClient.h"
-#include "client/vek_messages.h"
 #include "fuzz/support/fuzz_check.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/vek_messages.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "facility/simulation/facility_simulation.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/host/facility_simulation.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "client/orvowm32.h"
-#include "client/vek_messages.h"
+#include "facility/comms_server/vek_server.h"
+#include "facility/devices/facility.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_folder.h"
-#include "platform/facility/facility.h"
-#include "platform/vek/vek_server.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 
 namespace {
 

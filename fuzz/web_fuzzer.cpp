@@ -14,10 +14,10 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/fuzz_input.h"
-#include "platform/web/login_gate.h"
-#include "platform/web/password_file.h"
-#include "platform/web/web_message.h"
-#include "platform/web/web_request.h"
+#include "host/web/login_gate.h"
+#include "host/web/password_file.h"
+#include "host/web/web_message.h"
+#include "host/web/web_request.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "client/orvowm32.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/orvowm32.h"
 
 namespace {
 

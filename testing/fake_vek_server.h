@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "client/vek_messages.h"
 #include "platform/win32/window_messages.h"
+#include "protocol/vek_messages.h"
 
 class fake_vek_server final {
 public:

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "host/core/component_instance.h"
+#include "host/core/component_library.h"
 #include "orvo/orvo_host_abi.h"
-#include "platform/host/component_instance.h"
-#include "platform/host/component_library.h"
 
 class loaded_component final {
 public:

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/orvo_keywords.h"
 #include "platform/win32/name_value.h"
+#include "protocol/orvo_keywords.h"
 
 scripted_host::~scripted_host() {
     if (outstandingTexts() != 0) {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/host/command_interpreter.h"
+#include "host/core/command_interpreter.h"
 
 class scripted_host final : public command_interpreter {
 public:

@@ -1,4 +1,4 @@
-// The driver clients against the driver stand-ins of platform/drivers, in one process: what a
+// The driver clients against the driver stand-ins of facility/drivers, in one process: what a
 // panel component sees of a real facility through qdInfodriver and qdRemoteDrive.
 #include <memory>
 #include <string>
@@ -8,8 +8,8 @@
 
 #include "client/qdInfodriver.h"
 #include "client/qdRemoteDrive.h"
-#include "platform/drivers/driver_window.h"
-#include "platform/facility/facility.h"
+#include "facility/devices/facility.h"
+#include "facility/drivers/driver_window.h"
 #include "testing/pump_messages.h"
 #include "testing/recording_infodriver_callback.h"
 #include "testing/recording_remote_drive_callback.h"

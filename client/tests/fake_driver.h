@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "client/driver_messages.h"
-#include "client/orvowm32.h"
-#include "client/vek_messages.h"
-#include "platform/drivers/driver_window_names.h"
+#include "facility/drivers/driver_window_names.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 
 struct driver_plain_message {
     UINT message;

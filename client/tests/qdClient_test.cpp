@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/orvowm32.h"
-#include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 #include "testing/fake_vek_server.h"
 #include "testing/pump_messages.h"
 #include "testing/recording_client_callback.h"

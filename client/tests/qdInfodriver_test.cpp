@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "client/driver_messages.h"
-#include "client/orvowm32.h"
 #include "client/qdClient.h"
 #include "client/tests/driver_client_test.h"
-#include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 #include "testing/fake_vek_server.h"
 #include "testing/pump_messages.h"
 #include "testing/recording_infodriver_callback.h"

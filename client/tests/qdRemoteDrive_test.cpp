@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/driver_messages.h"
-#include "client/orvowm32.h"
 #include "client/tests/driver_client_test.h"
-#include "client/vek_messages.h"
 #include "platform/win32/debug_output.h"
+#include "protocol/driver_messages.h"
+#include "protocol/orvowm32.h"
+#include "protocol/vek_messages.h"
 #include "testing/pump_messages.h"
 #include "testing/recording_remote_drive_callback.h"
 #include "testing/scoped_env.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/panel_file.h"
+#include "host/panel/panel_file.h"
 
 namespace {
 

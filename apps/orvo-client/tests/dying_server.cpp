@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/facility/facility.h"
-#include "platform/vek/vek_server.h"
+#include "facility/comms_server/vek_server.h"
+#include "facility/devices/facility.h"
 #include "platform/win32/window_messages.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "client/qdClient.h"
-#include "platform/drivers/driver_window.h"
-#include "platform/facility/facility.h"
-#include "platform/vek/vek_server.h"
+#include "facility/comms_server/vek_server.h"
+#include "facility/devices/facility.h"
+#include "facility/drivers/driver_window.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/desktop_bus_member.h"
 #include "platform/win32/desktop_bus_server.h"

@@ -4,7 +4,7 @@
 
 #include "framework/event_text.h"
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

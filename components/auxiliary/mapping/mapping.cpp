@@ -3,7 +3,7 @@
 #include <span>
 
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "components/auxiliary/viewerTrack/viewerTrack.h"
 
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
 #include "platform/strings/orvo_stringlist.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

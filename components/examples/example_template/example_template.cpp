@@ -1,7 +1,7 @@
 #include "components/examples/example_template/example_template.h"
 
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "components/examples/showcaseLinkSetup/showcaseLinkSetup.h"
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

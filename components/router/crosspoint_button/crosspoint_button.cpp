@@ -5,8 +5,8 @@
 
 #include "framework/event_text.h"
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

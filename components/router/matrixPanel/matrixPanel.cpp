@@ -1,8 +1,8 @@
 #include "components/router/matrixPanel/matrixPanel.h"
 
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_config.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

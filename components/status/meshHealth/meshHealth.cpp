@@ -1,9 +1,9 @@
 #include "components/status/meshHealth/meshHealth.h"
 
-#include "client/network_link_texts.h"
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
 #include "platform/strings/orvo_stringlist.h"
+#include "protocol/network_link_texts.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

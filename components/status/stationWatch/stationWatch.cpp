@@ -1,9 +1,9 @@
 #include "components/status/stationWatch/stationWatch.h"
 
 #include "framework/settings_text.h"
-#include "orvo/orvo_keywords.h"
 #include "platform/strings/workstation_names.h"
 #include "platform/win32/tick_count.h"
+#include "protocol/orvo_keywords.h"
 
 namespace {
 

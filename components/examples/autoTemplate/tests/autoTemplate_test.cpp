@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/drivers/driver_window.h"
-#include "platform/facility/facility.h"
+#include "facility/devices/facility.h"
+#include "facility/drivers/driver_window.h"
 #include "testing/component_test.h"
 #include "testing/scoped_env.h"
 #include "testing/test_system_folder.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/drivers/driver_window.h"
-#include "platform/facility/facility.h"
+#include "facility/devices/facility.h"
+#include "facility/drivers/driver_window.h"
 #include "testing/component_test.h"
 #include "testing/fake_vek_server.h"
 #include "testing/pump_messages.h"

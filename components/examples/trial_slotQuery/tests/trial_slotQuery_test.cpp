@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/vek_messages.h"
 #include "platform/win32/system_time.h"
+#include "protocol/vek_messages.h"
 #include "testing/component_test.h"
 #include "testing/fake_vek_server.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/vek_messages.h"
+#include "protocol/vek_messages.h"
 #include "testing/component_test.h"
 #include "testing/fake_vek_server.h"
 #include "testing/pump_messages.h"

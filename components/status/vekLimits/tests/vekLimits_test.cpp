@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/vek_messages.h"
+#include "protocol/vek_messages.h"
 #include "testing/component_test.h"
 #include "testing/fake_vek_server.h"
 

@@ -1,7 +1,0 @@
-#include "platform/locators/drvLocator.h"
-
-#include "platform/drivers/driver_window_names.h"
-
-extern "C" __attribute__((visibility("default"))) HWND infoHwnd(int device) {
-    return FindWindowA(kInfodriverWindowClass, infodriverWindowTitle(device).c_str());
-}

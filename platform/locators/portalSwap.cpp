@@ -1,5 +1,0 @@
-#include "platform/locators/portalSwap.h"
-
-extern "C" __attribute__((visibility("default"))) HWND vekHwnd() {
-    return FindWindowA("vekServerWindow", nullptr);
-}

@@ -1,7 +1,0 @@
-#include "platform/locators/rtrLocator.h"
-
-#include "platform/drivers/driver_window_names.h"
-
-extern "C" __attribute__((visibility("default"))) HWND mxdHwnd(int device) {
-    return FindWindowA(kRouterDriverWindowClass, routerDriverWindowTitle(device).c_str());
-}
