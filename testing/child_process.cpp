@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 child_process::child_process(std::vector<std::string> arguments, captured streams, input in) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
@@ -44,6 +46,17 @@ child_process::~child_process() {
     }
     if (m_output >= 0) ::close(m_output);
     closeInput();
+}
+
+void child_process::writeLine(const std::string& text) {
+    const std::string line = text + '\n';
+    size_t written = 0;
+    while (m_input >= 0 && written < line.size()) {
+        const ssize_t put = ::write(m_input, line.data() + written, line.size() - written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        written += static_cast<size_t>(put);
+    }
 }
 
 void child_process::closeInput() {

@@ -28,6 +28,8 @@ public:
 
     pid_t pid() const { return m_pid; }
 
+    // Writes text and a line end to a piped standard input.
+    void writeLine(const std::string& text);
     // Ends a piped standard input: the program reads its end.
     void closeInput();
 

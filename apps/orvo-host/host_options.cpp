@@ -13,6 +13,7 @@ const char* const kHostUsage =
     "                              [--password-file FILE] [--stylesheet FILE] [--web DIR]\n"
     "                              [--no-input]]\n"
     "                 [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]\n"
+    "                 [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]]\n"
     "       orvo-host --help\n";
 
 namespace {
@@ -112,6 +113,8 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
         if (name == "--stylesheet") value = &options.stylesheet;
         if (name == "--web") value = &options.web;
         if (name == "--password-file") value = &options.passwordFile;
+        if (name == "--facility") value = &options.facility;
+        if (name == "--broker-credentials") value = &options.brokerCredentials;
         std::string listen;
         if (name == "--listen") value = &listen;
         std::string stuckLimit;
@@ -164,6 +167,12 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
     }
     if (options.desktop && !options.vek) {
         return failed{"--desktop serves the comms server's desktop: it goes without --no-vek"};
+    }
+    if (!options.facility.empty() && options.config.empty()) {
+        return failed{"--facility needs --config, whose devices it views"};
+    }
+    if (!options.brokerCredentials.empty() && options.facility.empty()) {
+        return failed{"--broker-credentials needs --facility"};
     }
     if (!options.system.empty() && options.config.empty()) {
         return failed{"--system needs --config"};

@@ -2,7 +2,8 @@
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
 //             [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]... [--password-file FILE]
 //                           [--stylesheet FILE] [--web DIR] [--no-input]]
-//             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N] | --help
+//             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]
+//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]] | --help
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
 // a facility (config/system/instances.xml), and a system without one is refused. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
@@ -12,7 +13,9 @@
 // ORVO_DESKTOP, so that programs in other processes reach that server. A component call that has
 // not returned after --stuck-limit milliseconds (default 5000) is named, and a stop then ends the
 // host at once (component_watchdog.h). --workstation is the workstation the host is (its
-// components and page read QD_WORKSTATION); without it, qdConfig's rule decides.
+// components and page read QD_WORKSTATION); without it, qdConfig's rule decides. --facility makes
+// the host a viewer of the facility NAME shared on that broker (facility_viewer.h) in place of
+// simulating its own; --broker-credentials is the file of its broker account.
 #pragma once
 
 #include <chrono>
@@ -54,6 +57,10 @@ struct host_options {
     std::chrono::milliseconds stuckLimit{5000};
     // The workstation number the host sets for its components; nullopt leaves it to qdConfig.
     std::optional<unsigned> workstation;
+    // The shared facility the host views, mqtt://HOST:PORT/NAME; empty for its own simulated one.
+    std::string facility;
+    // The file of the host's broker account; empty for none.
+    std::string brokerCredentials;
     // --help: the usage is all that is asked for; nothing else was read.
     bool help = false;
 

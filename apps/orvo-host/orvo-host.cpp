@@ -32,6 +32,10 @@
 #include "facility/devices/facility_state_file.h"
 #include "facility/drivers/facility_drivers.h"
 #include "facility/link_service/network_link_service.h"
+#include "facility/shared/broker_credentials.h"
+#include "facility/shared/facility_viewer.h"
+#include "facility/shared/mqtt_client.h"
+#include "facility/shared/shared_messages.h"
 #include "facility/simulation/facility_simulation.h"
 #include "host/core/component_call.h"
 #include "host/core/component_watchdog.h"
@@ -271,6 +275,25 @@ int main(int argc, char** argv) {
                      "set\n";
         return 2;
     }
+    // A shared facility: its address and the account are checked before anything starts.
+    std::optional<facility_address> shared;
+    std::optional<broker_credentials> account;
+    if (!options.facility.empty()) {
+        result<facility_address> address = parseFacilityAddress(options.facility);
+        if (!address.ok()) {
+            std::cerr << "orvo-host: " << address.error() << '\n';
+            return 2;
+        }
+        shared = std::move(address).value();
+        if (!options.brokerCredentials.empty()) {
+            result<broker_credentials> read = readBrokerCredentials(options.brokerCredentials);
+            if (!read.ok()) {
+                std::cerr << "orvo-host: " << read.error() << '\n';
+                return 2;
+            }
+            account = std::move(read).value();
+        }
+    }
     // A name that stays below the panel root but finds no file is a mistyped name, said plainly;
     // one that leaves the root is refused when the panel is shown, with the reason.
     if (const panel_root panels(options.panels);
@@ -289,7 +312,8 @@ int main(int argc, char** argv) {
     // The crosspoints, slots and locks the devices had when the host last stopped, there before
     // the drivers and the first component look; every round writes what changed.
     std::optional<facility_state_file> state;
-    if (!options.config.empty()) {
+    // A viewer's devices are the owner's, who keeps their state.
+    if (!options.config.empty() && !shared) {
         state.emplace(devices, options.systemFolder());
         state->read();
     }
@@ -314,6 +338,41 @@ int main(int argc, char** argv) {
     const std::function<void()> keepState = [&state] {
         if (state) state->tick();
     };
+    // A viewer links every device before the drivers and the components look at them; the
+    // broker's messages reach it through the host thread's queue, headless too between lines.
+    std::optional<facility_viewer> viewer;
+    std::optional<mqtt_client> broker;
+    work_queue* hostQueue = nullptr;
+    if (shared) {
+        const std::string hostName = "ws" + std::to_string(workstationNumber());
+        viewer.emplace(devices, shared->name, hostName, static_cast<int>(workstationNumber()),
+                       [&broker](const std::string& topic, const std::string& payload,
+                                 bool retain) { broker->publish(topic, payload, 1, retain); });
+        shared_topic online;
+        online.kind = topic_kind::host_online;
+        online.facility = shared->name;
+        online.host = hostName;
+        mqtt_client::settings settings;
+        settings.host = shared->host;
+        settings.port = shared->port;
+        settings.clientId = "orvo-host-" + shared->name + "-" + hostName;
+        settings.account = std::move(account);
+        settings.livenessTopic = topicText(online);
+        settings.birthPayload = livenessPayload({true, 0});
+        settings.willPayload = livenessPayload({false, 0});
+        broker.emplace(
+            std::move(settings),
+            [&viewer, &hostQueue](mqtt_client::message received) {
+                hostQueue->post(
+                    [&viewer, received] { viewer->handle(received.topic, received.payload); });
+            },
+            [&viewer, &hostQueue](bool connected, const std::string& refused) {
+                if (!refused.empty())
+                    std::cerr << "orvo-host: the broker refused: " << refused << '\n';
+                hostQueue->post([&viewer, connected] { viewer->connectionChanged(connected); });
+            });
+        for (std::string& pattern : viewer->subscriptions()) broker->subscribe(std::move(pattern));
+    }
     // The driver of every device, on this thread; it goes after the components, which detach.
     const facility_drivers drivers(devices);
     // The comms server of this workstation, on the host thread, there before any component that
@@ -335,6 +394,13 @@ int main(int argc, char** argv) {
     panel_host host(devices, clock, panel_root(options.panels),
                     component_path::parse(componentPathText(options)));
     headless_session session(host, devices, writeLine);
+    if (broker) {
+        hostQueue = &host.queue();
+        if (const result<void> started = broker->start(); !started.ok()) {
+            std::cerr << "orvo-host: " << started.error() << '\n';
+            return 1;
+        }
+    }
     // A program outside the host moves the main view through the comms server (PX).
     workstation_navigator navigator(devices, host, static_cast<int>(workstationNumber()));
     if (!host.showMainPanel(options.panel)) {
@@ -349,9 +415,11 @@ int main(int argc, char** argv) {
         std::atomic<bool> ended = false;
         runRounds(host, clock, session, nullptr, true, true, ended, keepState);
     } else {
-        // Served, the facility's drivers and workstations keep their status slots alive.
+        // Served, the facility's drivers and workstations keep their status slots alive; a
+        // shared facility's owner runs that.
         result<std::vector<simulated_slot>> simulation =
-            readFacilitySimulation(options.systemConfigFolder() / "simulation.xml");
+            shared ? result<std::vector<simulated_slot>>(std::vector<simulated_slot>())
+                   : readFacilitySimulation(options.systemConfigFolder() / "simulation.xml");
         if (!simulation.ok()) {
             std::cerr << "orvo-host: no simulation: " << simulation.error() << "\n";
         }
@@ -363,6 +431,8 @@ int main(int argc, char** argv) {
     host.close();
     linkService.reset();
     server.reset();
+    // Before the queue it posts to goes with the host.
+    broker.reset();
     setWindowMessageWaker({});
     // What the last rounds changed, and what the components did as they went.
     if (state) state->flush();

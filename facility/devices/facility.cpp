@@ -69,6 +69,8 @@ struct device_record {
     std::vector<registration> routerListeners;
     std::vector<registration> infoListeners;
     facility_controller* controller = nullptr;
+    device_link* link = nullptr;
+    bool inSync = true;
 
     int destinationCount() const { return sizes[kDestinationDatabase]; }
     int sourceCount() const { return sizes[kSourceDatabase]; }
@@ -351,6 +353,8 @@ void facility::state::poll(const char* method, listen_kind kind, facility_listen
         debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
                   " has indexes " + rangeText(1, count) + ", not " + rangeText(first, last));
     }
+    // What a device out of sync holds may be stale: better no answer than a wrong one.
+    if (!found->inSync) return;
     for (int index = from; index <= to; ++index) {
         if (kind == listen_kind::router) {
             const int source = found->state->routedSource(index);
@@ -395,10 +399,12 @@ bool facility::state::hears(device_record& device, const change& made,
                             facility_listener* listener) {
     switch (made.kind) {
         case change::what::crosspoint: {
+            if (!device.inSync) return false;
             const registration* entry = findRegistration(device.routerListeners, listener);
             return entry != nullptr && entry->covers(made.index);
         }
         case change::what::slot: {
+            if (!device.inSync) return false;
             const registration* entry = findRegistration(device.infoListeners, listener);
             return entry != nullptr && entry->covers(made.index);
         }
@@ -489,8 +495,13 @@ bool facility::rename(int device, int database, int index, std::string_view name
         !m_state->hasIndex("rename", device, database, index)) {
         return false;
     }
-    ::database& names = m_state->devices.at(device).databases.at(database);
+    device_record& found = m_state->devices.at(device);
     const std::string text(name);
+    if (found.link != nullptr) {
+        found.link->rename(device, database, index, text);
+        return true;
+    }
+    ::database& names = found.databases.at(database);
     if (!names.writeName(static_cast<unsigned>(index), text)) {
         debugLine("facility::rename device " + std::to_string(device) + " database " +
                   std::to_string(database) + " index " + std::to_string(index) +
@@ -543,6 +554,10 @@ bool facility::route(int device, int source, int destination) {
                   " to " + std::to_string(destination));
         return false;
     }
+    if (found->link != nullptr) {
+        found->link->route(device, source, destination);
+        return true;
+    }
     m_state->apply(*found, {change::what::crosspoint, device, destination, source,
                             found->crosspointText(source)});
     return true;
@@ -567,6 +582,10 @@ bool facility::writeSlot(int device, int index, std::string_view text) {
 bool facility::changeSlot(int device, int index, std::string_view text) {
     device_record* found = m_state->knownSlot("changeSlot", device, index);
     if (found == nullptr) return false;
+    if (found->link != nullptr) {
+        found->link->changeSlot(device, index, std::string(text));
+        return true;
+    }
     m_state->apply(*found, {change::what::slot, device, index, 0, std::string(text)});
     return true;
 }
@@ -587,6 +606,84 @@ std::string facility::slot(int device, int index) const {
     const device_record* found = m_state->find(device);
     const std::string* text = found == nullptr ? nullptr : found->state->slot(index);
     return text == nullptr ? std::string() : *text;
+}
+
+bool facility::setLink(int device, device_link* link) {
+    device_record* found = m_state->knownDevice("setLink", device);
+    if (found == nullptr) return false;
+    found->link = link;
+    return true;
+}
+
+bool facility::reportRoute(int device, int destination, int source) {
+    device_record* found = m_state->knownDevice("reportRoute", device);
+    if (found == nullptr) return false;
+    if (destination < 1 || destination > found->destinationCount() || source < 0 ||
+        source > found->sourceCount()) {
+        debugLine("facility::reportRoute device " + std::to_string(device) + " has sources " +
+                  rangeText(1, found->sourceCount()) + " and destinations " +
+                  rangeText(1, found->destinationCount()) + ", not " + std::to_string(source) +
+                  " to " + std::to_string(destination));
+        return false;
+    }
+    m_state->apply(*found, {change::what::crosspoint, device, destination, source,
+                            found->crosspointText(source)});
+    return true;
+}
+
+bool facility::reportSlot(int device, int index, std::string_view text) {
+    device_record* found = m_state->knownSlot("reportSlot", device, index);
+    if (found == nullptr) return false;
+    m_state->apply(*found, {change::what::slot, device, index, 0, std::string(text)});
+    return true;
+}
+
+bool facility::reportName(int device, int database, int index, std::string_view name) {
+    if (m_state->knownDatabase("reportName", device, database) == nullptr ||
+        !m_state->hasIndex("reportName", device, database, index)) {
+        return false;
+    }
+    ::database& names = m_state->devices.at(device).databases.at(database);
+    const auto entry = static_cast<unsigned>(index);
+    if (names.hasName(entry) && names.getName(entry).str() == name) return true;
+    const std::string text(name);
+    names.updateName(entry, orvo_string(text));
+    m_state->deliver({change::what::name, device, index, database, text});
+    return true;
+}
+
+void facility::setInSync(int device, bool inSync) {
+    device_record* found = m_state->knownDevice("setInSync", device);
+    if (found == nullptr || found->inSync == inSync) return;
+    found->inSync = inSync;
+    if (!inSync) return;
+    // What each listener missed while the device was out of sync, as a poll would tell it.
+    for (const listen_kind kind : {listen_kind::router, listen_kind::info}) {
+        const std::vector<registration> registrations = found->listeners(kind);
+        for (const registration& entry : registrations) {
+            // Asked again: an earlier listener may have removed this one.
+            if (findRegistration(found->listeners(kind), entry.listener) == nullptr) continue;
+            for (const auto& [first, last] : entry.ranges) {
+                m_state->poll("setInSync", kind, entry.listener, device, first, last);
+            }
+        }
+    }
+}
+
+bool facility::inSync(int device) const {
+    const device_record* found = m_state->find(device);
+    return found != nullptr && found->inSync;
+}
+
+void facility::clearState(int device) {
+    device_record* found = m_state->knownDevice("clearState", device);
+    if (found == nullptr) return;
+    if (found->kind == device_kind::router) {
+        found->state = std::make_unique<simulated_router>(found->destinationCount());
+    } else {
+        found->state = std::make_unique<simulated_infodriver>();
+    }
+    ++m_state->revision;
 }
 
 std::uint64_t facility::stateRevision() const { return m_state->revision; }

@@ -72,6 +72,19 @@ public:
     virtual void heldWrite(int device, int index, const std::string& text) = 0;
 };
 
+// A device whose state another process owns (a facility shared over a broker,
+// facility/shared): while a device has a link, route, changeSlot (and so writeSlot) and
+// rename hand the change to it instead of making it, and the state changes only as the owner
+// reports it (reportRoute, reportSlot, reportName). Numbers are checked before the link hears
+// them. Called on the facility's thread; it may call back into the facility, and must not throw.
+class device_link {
+public:
+    virtual ~device_link() = default;
+    virtual void route(int device, int source, int destination) = 0;
+    virtual void changeSlot(int device, int index, const std::string& text) = 0;
+    virtual void rename(int device, int database, int index, const std::string& name) = 0;
+};
+
 class facility final {
 public:
     // The largest database or slot range a device may have; a file that asks for more gets this
@@ -145,6 +158,26 @@ public:
     facility_controller* controller(int device) const;
     // The text of a slot; empty when never written or unknown.
     std::string slot(int device, int index) const;
+
+    // Makes link the one link of device (null ends it): from then on the device's changes go to
+    // it (device_link). False for an unknown device. The link must be cleared before it goes.
+    bool setLink(int device, device_link* link);
+    // What the owner of a linked device says it now holds, made as the device itself would (the
+    // listeners hear of it) but never handed to the link. False, with the facility's debug line,
+    // for an unknown device or a number out of range.
+    bool reportRoute(int device, int destination, int source);
+    bool reportSlot(int device, int index, std::string_view text);
+    // The name is kept in memory only (the owner wrote its file); listeners hear of it only
+    // when it differs from the name held.
+    bool reportName(int device, int database, int index, std::string_view name);
+    // A device whose state is not known yet (its link resyncs) is out of sync: its changes reach
+    // no listener and polls of it are not answered. Coming back in sync, every listener hears the
+    // current value of each destination and slot it registered for. A device starts in sync.
+    void setInSync(int device, bool inSync);
+    bool inSync(int device) const;
+    // Forgets every crosspoint and slot of device (no listener hears of it), as for an owner
+    // that started again and whose state is to be read afresh.
+    void clearState(int device);
 
     // Counts every crosspoint and slot change made (route, changeSlot), so a keeper of the state
     // can tell whether anything changed since it last looked.
