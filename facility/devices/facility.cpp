@@ -69,6 +69,7 @@ struct device_record {
     std::vector<registration> routerListeners;
     std::vector<registration> infoListeners;
     facility_controller* controller = nullptr;
+    device_owner* owner = nullptr;
 
     int destinationCount() const { return sizes[kDestinationDatabase]; }
     int sourceCount() const { return sizes[kSourceDatabase]; }
@@ -200,6 +201,9 @@ struct facility::state {
     const ::database* knownDatabase(const char* method, int device, int number) const;
     // The device when index is one of its slots, else null with one debug line for method.
     device_record* knownSlot(const char* method, int device, int index);
+    // The device when source (0 for none) and destination are its own, else null with one
+    // debug line for method.
+    device_record* knownRoute(const char* method, int device, int source, int destination);
     // Whether index is an entry of the database, with one debug line for method when it is not.
     bool hasIndex(const char* method, int device, int number, int index) const;
 
@@ -290,6 +294,20 @@ device_record* facility::state::knownSlot(const char* method, int device, int in
         debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
                   " has slots " + rangeText(1, found->slotCount) + ", not " +
                   std::to_string(index));
+        return nullptr;
+    }
+    return found;
+}
+
+device_record* facility::state::knownRoute(const char* method, int device, int source,
+                                           int destination) {
+    device_record* found = knownDevice(method, device);
+    if (found != nullptr && (destination < 1 || destination > found->destinationCount() ||
+                             source < 0 || source > found->sourceCount())) {
+        debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+                  " has sources " + rangeText(1, found->sourceCount()) + " and destinations " +
+                  rangeText(1, found->destinationCount()) + ", not " + std::to_string(source) +
+                  " to " + std::to_string(destination));
         return nullptr;
     }
     return found;
@@ -489,6 +507,18 @@ bool facility::rename(int device, int database, int index, std::string_view name
         !m_state->hasIndex("rename", device, database, index)) {
         return false;
     }
+    if (device_owner* owner = m_state->devices.at(device).owner) {
+        owner->requestRename(device, database, index, std::string(name));
+        return true;
+    }
+    return reportName(device, database, index, name);
+}
+
+bool facility::reportName(int device, int database, int index, std::string_view name) {
+    if (m_state->knownDatabase("reportName", device, database) == nullptr ||
+        !m_state->hasIndex("reportName", device, database, index)) {
+        return false;
+    }
     ::database& names = m_state->devices.at(device).databases.at(database);
     const std::string text(name);
     if (!names.writeName(static_cast<unsigned>(index), text)) {
@@ -533,18 +563,29 @@ int facility::slotCount(int device) const {
 }
 
 bool facility::route(int device, int source, int destination) {
-    device_record* found = m_state->knownDevice("route", device);
+    device_record* found = m_state->knownRoute("route", device, source, destination);
     if (found == nullptr) return false;
-    if (destination < 1 || destination > found->destinationCount() || source < 0 ||
-        source > found->sourceCount()) {
-        debugLine("facility::route device " + std::to_string(device) + " has sources " +
-                  rangeText(1, found->sourceCount()) + " and destinations " +
-                  rangeText(1, found->destinationCount()) + ", not " + std::to_string(source) +
-                  " to " + std::to_string(destination));
-        return false;
+    if (found->owner != nullptr) {
+        found->owner->requestRoute(device, source, destination);
+    } else {
+        m_state->apply(*found, {change::what::crosspoint, device, destination, source,
+                                found->crosspointText(source)});
     }
+    return true;
+}
+
+bool facility::reportRoute(int device, int source, int destination) {
+    device_record* found = m_state->knownRoute("reportRoute", device, source, destination);
+    if (found == nullptr) return false;
     m_state->apply(*found, {change::what::crosspoint, device, destination, source,
                             found->crosspointText(source)});
+    return true;
+}
+
+bool facility::setOwner(int device, device_owner* owner) {
+    device_record* found = m_state->knownDevice("setOwner", device);
+    if (found == nullptr) return false;
+    found->owner = owner;
     return true;
 }
 

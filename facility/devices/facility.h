@@ -72,6 +72,19 @@ public:
     virtual void heldWrite(int device, int index, const std::string& text) = 0;
 };
 
+// The owner of a device whose state lives elsewhere (a real router behind its own protocol):
+// while one is set, the facility makes no route or rename of that device itself but asks the
+// owner, and the device changes only when the owner reports what the device made (reportRoute,
+// reportName), so no request is ever shown as done before the device says so. Called on the
+// facility's thread during route or rename; it may call back into the facility, and must not
+// throw.
+class device_owner {
+public:
+    virtual ~device_owner() = default;
+    virtual void requestRoute(int device, int source, int destination) = 0;
+    virtual void requestRename(int device, int database, int index, const std::string& name) = 0;
+};
+
 class facility final {
 public:
     // The largest database or slot range a device may have; a file that asks for more gets this
@@ -104,7 +117,8 @@ public:
     // RM: sets the entry, tells every listener of the device, and writes it back to the
     // database file, keeping the rest of the file byte for byte. False (nothing changed) for an
     // unknown device or an index out of range, a name the file cannot hold, or a file that
-    // cannot be written.
+    // cannot be written. On a device with an owner the name is only asked of the owner (true
+    // when asked).
     bool rename(int device, int database, int index, std::string_view name);
     // DatabaseSize_<database> of the device, at most kMaxSize; 0 when unknown.
     int databaseSize(int device, int database) const;
@@ -125,8 +139,17 @@ public:
     int slotCount(int device) const;
 
     // RC, and a route made at the router itself: destination now carries source; the listeners
-    // registered for it hear of it. False for an unknown device or a number out of range.
+    // registered for it hear of it. False for an unknown device or a number out of range. On a
+    // device with an owner the route is only asked of the owner (true when asked).
     bool route(int device, int source, int destination);
+
+    // Makes owner the one owner of device; null ends it. False (nothing changed) for an unknown
+    // device. The owner must be cleared before it goes.
+    bool setOwner(int device, device_owner* owner);
+    // For a device's owner: the device made the route, or named the entry; applied and heard as
+    // route and rename without an owner do, with the same answers.
+    bool reportRoute(int device, int source, int destination);
+    bool reportName(int device, int database, int index, std::string_view name);
     // The source routed to destination; 0 when none or unknown.
     int routedSource(int device, int destination) const;
 
