@@ -2,7 +2,8 @@
 //   orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]] [--components DIR[:DIR]]
 //             [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]... [--password-file FILE]
 //                           [--stylesheet FILE] [--web DIR] [--no-input]]
-//             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N] | --help
+//             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]
+//             [--videohub DEVICE=ADDRESS:PORT]... | --help
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
 // a facility (config/system/instances.xml), and a system without one is refused. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
@@ -12,7 +13,8 @@
 // ORVO_DESKTOP, so that programs in other processes reach that server. A component call that has
 // not returned after --stuck-limit milliseconds (default 5000) is named, and a stop then ends the
 // host at once (component_watchdog.h). --workstation is the workstation the host is (its
-// components and page read QD_WORKSTATION); without it, qdConfig's rule decides.
+// components and page read QD_WORKSTATION); without it, qdConfig's rule decides. Each --videohub
+// shows router DEVICE of the facility as a Videohub on ADDRESS:PORT (docs/videohub.md).
 #pragma once
 
 #include <chrono>
@@ -24,6 +26,13 @@
 #include <vector>
 
 #include "platform/win32/result.h"
+
+// A router of the facility shown as a Videohub.
+struct videohub_exposure {
+    int device = 0;
+    std::string address;
+    uint16_t port = 0;
+};
 
 struct host_options {
     std::string panels;
@@ -54,6 +63,8 @@ struct host_options {
     std::chrono::milliseconds stuckLimit{5000};
     // The workstation number the host sets for its components; nullopt leaves it to qdConfig.
     std::optional<unsigned> workstation;
+    // From --videohub, in the order given.
+    std::vector<videohub_exposure> videohubs;
     // --help: the usage is all that is asked for; nothing else was read.
     bool help = false;
 

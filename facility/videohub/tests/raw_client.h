@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "facility/videohub/videohub_reader.h"
@@ -55,6 +56,9 @@ public:
         return poll(&watched, 1, ms) == 0;
     }
     const std::string& bytes() const { return m_bytes; }
+    // Called every few milliseconds while the client waits, for a test whose own thread must
+    // go on handling the window messages of the peer it waits on.
+    std::function<void()> whileWaiting;
     std::size_t reads() const { return m_reads; }
 
 private:
@@ -62,7 +66,11 @@ private:
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             giveUp - std::chrono::steady_clock::now());
         pollfd watched{m_socket, POLLIN, 0};
-        if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+        if (left.count() <= 0) return false;
+        if (whileWaiting) {
+            whileWaiting();
+            if (poll(&watched, 1, 2) <= 0) return readSome(giveUp);
+        } else if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
             return false;
         }
         char buffer[65536];
