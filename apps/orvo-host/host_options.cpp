@@ -14,6 +14,7 @@ const char* const kHostUsage =
     "                              [--no-input]]\n"
     "                 [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]\n"
     "                 [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]]\n"
+    "                 [--videohub DEVICE=ADDRESS:PORT]...\n"
     "       orvo-host --help\n";
 
 namespace {
@@ -22,6 +23,8 @@ namespace {
 constexpr unsigned kMaxStuckLimitMs = 3600000;
 // The client libraries' highest workstation number (qdCheck's MAX_WORKSTATIONS).
 constexpr unsigned kMaxWorkstation = 65535;
+// The facility's device numbers fit an int.
+constexpr unsigned kMaxDevice = 2147483647;
 
 // text as a whole decimal number from low to high; nullopt for anything else.
 std::optional<unsigned> numberIn(std::string_view text, unsigned low, unsigned high) {
@@ -123,6 +126,8 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
         if (name == "--workstation") value = &workstation;
         std::string allowed;
         if (name == "--allow-host") value = &allowed;
+        std::string videohub;
+        if (name == "--videohub") value = &videohub;
         if (value == nullptr) {
             return failed{"unknown option " + std::string(name)};
         }
@@ -152,6 +157,19 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
             }
         }
         if (name == "--allow-host") options.allowHosts.push_back(allowed);
+        if (name == "--videohub") {
+            const std::size_t equals = videohub.find('=');
+            videohub_exposure exposed;
+            const std::optional<unsigned> device =
+                numberIn(videohub.substr(0, equals), 1, kMaxDevice);
+            if (!device || equals == std::string::npos ||
+                !parseListenAddress(std::string_view(videohub).substr(equals + 1), exposed.address,
+                                    exposed.port)) {
+                return failed{"--videohub takes DEVICE=ADDRESS:PORT, not " + videohub};
+            }
+            exposed.device = static_cast<int>(*device);
+            options.videohubs.push_back(std::move(exposed));
+        }
         if (name == "--stylesheet" || name == "--web") served = true;
     }
     if (options.panels.empty() || options.panel.empty()) {

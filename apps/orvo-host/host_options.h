@@ -3,7 +3,8 @@
 //             [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]... [--password-file FILE]
 //                           [--stylesheet FILE] [--web DIR] [--no-input]]
 //             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]
-//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]] | --help
+//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]]
+//             [--videohub DEVICE=ADDRESS:PORT]... | --help
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
 // a facility (config/system/instances.xml), and a system without one is refused. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
@@ -16,6 +17,8 @@
 // components and page read QD_WORKSTATION); without it, qdConfig's rule decides. --facility makes
 // the host a viewer of the facility NAME shared on that broker (facility_viewer.h) in place of
 // simulating its own; --broker-credentials is the file of its broker account.
+// components and page read QD_WORKSTATION); without it, qdConfig's rule decides. Each --videohub
+// shows router DEVICE of the facility as a Videohub on ADDRESS:PORT (docs/videohub.md).
 #pragma once
 
 #include <chrono>
@@ -27,6 +30,13 @@
 #include <vector>
 
 #include "platform/win32/result.h"
+
+// A router of the facility shown as a Videohub.
+struct videohub_exposure {
+    int device = 0;
+    std::string address;
+    uint16_t port = 0;
+};
 
 struct host_options {
     std::string panels;
@@ -61,6 +71,8 @@ struct host_options {
     std::string facility;
     // The file of the host's broker account; empty for none.
     std::string brokerCredentials;
+    // From --videohub, in the order given.
+    std::vector<videohub_exposure> videohubs;
     // --help: the usage is all that is asked for; nothing else was read.
     bool help = false;
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "facility/shared/mqtt_client.h"
 #include "facility/shared/shared_messages.h"
 #include "facility/simulation/facility_simulation.h"
+#include "facility/videohub/videohub_server.h"
 #include "host/core/component_call.h"
 #include "host/core/component_watchdog.h"
 #include "host/panel/component_path.h"
@@ -391,6 +393,25 @@ int main(int argc, char** argv) {
     if (options.desktop) {
         std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
     }
+    // Each router shown as a Videohub answers on the host thread, there before the first panel.
+    std::vector<std::unique_ptr<videohub_server>> videohubs;
+    for (const videohub_exposure& exposed : options.videohubs) {
+        if (!devices.isRouter(exposed.device)) {
+            std::cerr << "orvo-host: --videohub " << exposed.device
+                      << ": no router of the facility\n";
+            return 2;
+        }
+        auto& served =
+            videohubs.emplace_back(std::make_unique<videohub_server>(devices, exposed.device));
+        const result<uint16_t> bound = served->listen(exposed.address, exposed.port);
+        if (!bound.ok()) {
+            std::cerr << "orvo-host: --videohub " << exposed.device << ": " << bound.error()
+                      << '\n';
+            return 1;
+        }
+        std::cerr << "orvo-host: router " << exposed.device << " is a Videohub on "
+                  << exposed.address << ':' << bound.value() << '\n';
+    }
     panel_host host(devices, clock, panel_root(options.panels),
                     component_path::parse(componentPathText(options)));
     headless_session session(host, devices, writeLine);
@@ -433,6 +454,7 @@ int main(int argc, char** argv) {
     server.reset();
     // Before the queue it posts to goes with the host.
     broker.reset();
+    videohubs.clear();
     setWindowMessageWaker({});
     // What the last rounds changed, and what the components did as they went.
     if (state) state->flush();

@@ -166,3 +166,25 @@ TEST(HostOptions, TheWorkstationIsANumberFrom1AndHelpNeedsNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostOptions, VideohubShowsARouterOnAnAddressEachTime) {
+    result<host_options> options =
+        parseHostOptions({"--panels", "p", "--panel", "x", "--videohub", "12=127.0.0.1:9990",
+                          "--videohub", "13=[::1]:0"});
+    ASSERT_TRUE(options.ok()) << options.error();
+    ASSERT_EQ(options.value().videohubs.size(), 2u);
+    EXPECT_EQ(options.value().videohubs[0].device, 12);
+    EXPECT_EQ(options.value().videohubs[0].address, "127.0.0.1");
+    EXPECT_EQ(options.value().videohubs[0].port, 9990);
+    EXPECT_EQ(options.value().videohubs[1].address, "::1");
+    for (const char* bad : {"12", "=127.0.0.1:1", "x=127.0.0.1:1", "0=127.0.0.1:1", "12=host:1"}) {
+        SCOPED_TRACE(bad);
+        options = parseHostOptions({"--panels", "p", "--panel", "x", "--videohub", bad});
+        ASSERT_FALSE(options.ok());
+        EXPECT_EQ(options.error(), std::string("--videohub takes DEVICE=ADDRESS:PORT, not ") + bad);
+    }
+}
+
+}  // namespace

@@ -457,4 +457,51 @@ TEST_F(Facility, AControllerDecidesWhetherAStationsWriteIsApplied) {
     EXPECT_FALSE(devices.setController(99, &controller));
 }
 
+// Records what the facility asks of it and changes nothing.
+class asking_link final : public device_link {
+public:
+    void route(int device, int source, int destination) override {
+        asked.push_back("route " + std::to_string(device) + " " + std::to_string(source) + " " +
+                        std::to_string(destination));
+    }
+    void changeSlot(int device, int index, const std::string& text) override {
+        asked.push_back("slot " + std::to_string(device) + " " + std::to_string(index) + " " +
+                        text);
+    }
+    void rename(int device, int database, int index, const std::string& name) override {
+        asked.push_back("rename " + std::to_string(device) + " " + std::to_string(database) + " " +
+                        std::to_string(index) + " " + name);
+    }
+    texts asked;
+};
+
+TEST_F(Facility, ALinkedDeviceChangesOnlyWhenItsOwnerReportsIt) {
+    facility devices(path());
+    recording_listener listener;
+    devices.registerRouter(&listener, 12, 1, 4, false);
+    asking_link owner;
+    ASSERT_TRUE(devices.setLink(12, &owner));
+    EXPECT_TRUE(devices.route(12, 2, 1));
+    EXPECT_TRUE(devices.rename(12, 1, 2, "NEW"));
+    // Refused before the owner hears of it, as without one.
+    EXPECT_FALSE(devices.route(12, 9, 1));
+    EXPECT_FALSE(devices.rename(12, 1, 9, "X"));
+    EXPECT_EQ(owner.asked, (texts{"route 12 2 1", "rename 12 1 2 NEW"}));
+    EXPECT_EQ(devices.routedSource(12, 1), 0);
+    EXPECT_EQ(devices.name(12, 1, 2), "DEST 2");
+    EXPECT_TRUE(listener.take().empty());
+
+    EXPECT_TRUE(devices.reportRoute(12, 1, 2));
+    EXPECT_TRUE(devices.reportName(12, 1, 2, "NEW"));
+    EXPECT_EQ(listener.take(), (texts{"R 12 1 2 CAM 2", "D 12 1 2 NEW"}));
+    EXPECT_EQ(devices.routedSource(12, 1), 2);
+    EXPECT_FALSE(devices.reportRoute(12, 5, 1));
+    EXPECT_EQ(owner.asked.size(), 2u);
+
+    ASSERT_TRUE(devices.setLink(12, nullptr));
+    EXPECT_TRUE(devices.route(12, 3, 1));
+    EXPECT_EQ(devices.routedSource(12, 1), 3);
+    EXPECT_FALSE(devices.setLink(99, &owner));
+}
+
 }  // namespace
