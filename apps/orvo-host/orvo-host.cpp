@@ -161,8 +161,13 @@ void runRounds(panel_host& host, host_clock& clock, headless_session& session, w
         afterRound();
         if (lines.run(1) > 0) continue;
         int64_t sleepMs = kIdleMs;
-        if (const std::optional<int64_t> due = host.nextTimerDue(); due && page != nullptr) {
-            sleepMs = std::clamp<int64_t>(*due - clock.now(), 0, kIdleMs);
+        if (page != nullptr) {
+            // Awake for the next timer, and for the changes the page holds back for their frame.
+            std::optional<int64_t> due = host.nextTimerDue();
+            if (const std::optional<int64_t> publish = page->nextPublishDue()) {
+                due = due ? std::min(*due, *publish) : *publish;
+            }
+            if (due) sleepMs = std::clamp<int64_t>(*due - clock.now(), 0, kIdleMs);
         }
         host.queue().waitFor(std::chrono::milliseconds(sleepMs));
     }
@@ -208,7 +213,8 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     settings.stylesheet = options.stylesheet;
     settings.panelRoot = options.panels;
     const unsigned number = workstationNumber();
-    web_front_end page(host, devices, std::move(settings), {number, workstationName(number)});
+    web_front_end page(host, devices, clock, std::move(settings),
+                       {number, workstationName(number)});
     if (const result<void> started = page.start(); !started.ok()) {
         std::cerr << "orvo-host: " << started.error() << '\n';
         return 1;

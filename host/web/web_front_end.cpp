@@ -12,6 +12,7 @@
 #include "host/web/json_writer.h"
 #include "host/web/machine_names.h"
 #include "platform/win32/debug_output.h"
+#include "platform/win32/host_clock.h"
 
 namespace {
 
@@ -109,10 +110,11 @@ web_server::handlers web_front_end::serverHandlers(work_queue& queue,
     return on;
 }
 
-web_front_end::web_front_end(panel_host& host, facility& devices, web_server::settings settings,
-                             workstation_identity workstation)
+web_front_end::web_front_end(panel_host& host, facility& devices, const host_clock& clock,
+                             web_server::settings settings, workstation_identity workstation)
     : m_host(host),
       m_devices(devices),
+      m_clock(clock),
       m_actions(host, devices),
       m_panelRoot(settings.panelRoot),
       m_listenAddress(settings.address),
@@ -227,7 +229,16 @@ void web_front_end::serve() {
                 break;
         }
     }
-    publish();
+    // What a page asked for goes at once, and so does what follows from it within a frame (a
+    // take's revertives come a round or two after the press); the host's own changes wait for
+    // their frame, so a thousand of them a second cost each page sixty updates, not a thousand.
+    const int64_t now = m_clock.now();
+    if (!round.empty()) m_performedAt = now;
+    if (now - m_performedAt < kPublishIntervalMs || now - m_publishedAt >= kPublishIntervalMs) {
+        publish();
+    } else {
+        m_publishHeld = true;
+    }
     bool more = false;
     {
         const std::lock_guard<std::mutex> lock(m_inbox->mutex);
@@ -244,6 +255,11 @@ void web_front_end::serve() {
     if (more) m_host.queue().post([] {});
 }
 
+std::optional<int64_t> web_front_end::nextPublishDue() const {
+    if (!m_publishHeld) return std::nullopt;
+    return m_publishedAt + kPublishIntervalMs;
+}
+
 size_t web_front_end::waiting(uint64_t client) const {
     const std::lock_guard<std::mutex> lock(m_inbox->mutex);
     const auto found = m_inbox->pages.find(client);
@@ -251,7 +267,13 @@ size_t web_front_end::waiting(uint64_t client) const {
 }
 
 void web_front_end::publish() {
+    m_publishedAt = m_clock.now();
+    m_publishHeld = false;
+    const bool anyWantsBacklog =
+        std::any_of(m_clients.begin(), m_clients.end(),
+                    [](const auto& entry) { return entry.second.wantsDebugBacklog; });
     std::vector<std::string> debugLines;
+    std::vector<std::string> backlog;
     size_t dropped = 0;
     {
         const std::lock_guard<std::mutex> lock(m_debug->mutex);
@@ -259,6 +281,8 @@ void web_front_end::publish() {
                           std::make_move_iterator(m_debug->pending.end()));
         m_debug->pending.clear();
         dropped = std::exchange(m_debug->dropped, 0);
+        // Taken with the pending lines, so a page that asks now gets each line once.
+        if (anyWantsBacklog) backlog.assign(m_debug->backlog.begin(), m_debug->backlog.end());
     }
     if (m_clients.empty()) {
         m_commands.clear();
@@ -267,7 +291,7 @@ void web_front_end::publish() {
     // The picture first: a page applies what arrived once a frame, and the change the operator
     // waits for should not wait a frame behind the debug lines it caused.
     std::string update = m_view.update();
-    if (!update.empty()) sendToAll(update, false);
+    if (!update.empty()) sendToAll(update);
     for (auto& [client, state] : m_clients) {
         for (std::string& text : state.answers) sendTo(client, std::move(text));
         state.answers.clear();
@@ -277,7 +301,7 @@ void web_front_end::publish() {
             m_commands.push_back("(" + std::to_string(m_commandsDropped) +
                                  " more command texts not shown)");
         }
-        sendToAll(linesMessage("commands", m_commands), true);
+        sendToAll(linesMessage("commands", m_commands), &client_state::wantsCommands);
         m_commands.clear();
         m_commandsDropped = 0;
     }
@@ -285,7 +309,21 @@ void web_front_end::publish() {
         debugLines.insert(debugLines.begin(),
                           "(" + std::to_string(dropped) + " debug lines dropped)");
     }
-    if (!debugLines.empty()) sendToAll(linesMessage("debug", debugLines), false);
+    if (anyWantsBacklog || !debugLines.empty()) {
+        const std::string recent = anyWantsBacklog ? linesMessage("debug", backlog) : "";
+        const auto fresh =
+            debugLines.empty()
+                ? nullptr
+                : std::make_shared<const std::string>(linesMessage("debug", debugLines));
+        for (auto& [client, state] : m_clients) {
+            // The recent lines hold this round's, so a page that just asked gets each line once.
+            if (std::exchange(state.wantsDebugBacklog, false)) {
+                sendTo(client, recent);
+            } else if (fresh && state.wantsDebug) {
+                m_server.send(client, fresh);
+            }
+        }
+    }
     // Read again for the next round, however many pages asked for the gallery in this one.
     m_galleryEntries.reset();
 }
@@ -380,6 +418,11 @@ void web_front_end::perform(client_state& state, const web_message& message) {
             updateCommandObserver();
             answer(state, message, true, {});
             return;
+        case web_operation::debug:
+            state.wantsDebug = message.on;
+            state.wantsDebugBacklog = message.on;
+            answer(state, message, true, {});
+            return;
         case web_operation::gallery:
             state.answers.push_back(gallery());
             answer(state, message, true, {});
@@ -422,10 +465,11 @@ void web_front_end::sendTo(uint64_t client, std::string text) {
     m_server.send(client, std::make_shared<const std::string>(std::move(text)));
 }
 
-void web_front_end::sendToAll(const std::string& text, bool onlyCommandLog) {
+void web_front_end::sendToAll(const std::string& text, bool client_state::*wanted) {
+    // Made once, however many pages share it.
     const auto shared = std::make_shared<const std::string>(text);
     for (const auto& [client, state] : m_clients) {
-        if (!onlyCommandLog || state.wantsCommands) m_server.send(client, shared);
+        if (wanted == nullptr || state.*wanted) m_server.send(client, shared);
     }
 }
 

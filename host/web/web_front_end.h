@@ -7,7 +7,10 @@
 // A page that connects gets which workstation this is, the list of panel files, the devices and
 // the whole picture, then
 // every update; pages showing the same host stay in step. A page that goes away lets go of the
-// buttons it held down.
+// buttons it held down. What answers a page's message goes out in the round that performed it;
+// changes of the host's own (a revertive, a timer, a command line) go out at most once every
+// kPublishIntervalMs, since a page paints no faster, so however fast they come each page gets
+// one update a frame with all of them. The debug output goes only to the pages that show it.
 //
 // Threads: constructed, started, served and destroyed on the host thread. The server's thread
 // only files what a page sends in that page's inbox and wakes the host; the host thread only
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +41,7 @@
 #include "host/web/web_server.h"
 
 class facility;
+class host_clock;
 class panel_host;
 class work_queue;
 
@@ -65,10 +70,13 @@ public:
     static constexpr size_t kMessagesPerRound = 8;
     // Panel files the gallery lists at most, those in folders below the panel root included.
     static constexpr size_t kMaxGalleryFiles = 1000;
+    // The least host time between two publishes of changes no page asked for: about a frame.
+    static constexpr int64_t kPublishIntervalMs = 16;
 
-    // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
-    web_front_end(panel_host& host, facility& devices, web_server::settings settings,
-                  workstation_identity workstation = {});
+    // host, devices and clock (the host's) must outlive the front end. settings.panelRoot is the
+    // host's panel root.
+    web_front_end(panel_host& host, facility& devices, const host_clock& clock,
+                  web_server::settings settings, workstation_identity workstation = {});
     // Stops the server, then takes back its debug handler and command observer.
     ~web_front_end();
     web_front_end(const web_front_end&) = delete;
@@ -85,9 +93,13 @@ public:
 
     // Host thread, from its loop (never inside an action), after the host has settled: performs
     // one round of what the pages sent (at most kMessagesPerRound of each page's, in the order
-    // each page sent them), then publishes. When more is waiting it wakes the host's queue, so
-    // the loop comes round again without sleeping.
+    // each page sent them), then publishes: at once after a round that performed anything, else
+    // once kPublishIntervalMs have passed since the last publish. When more is waiting it wakes
+    // the host's queue, so the loop comes round again without sleeping.
     void serve();
+    // Host thread: the host time by which serve should run again to publish what it held back
+    // for its frame; nullopt when nothing is held back.
+    std::optional<int64_t> nextPublishDue() const;
     // Host thread: sends what changed since the last call to every page (panel updates, answers
     // to their messages, then command texts and debug lines).
     void publish();
@@ -101,6 +113,10 @@ public:
 private:
     struct client_state {
         bool wantsCommands = false;
+        // Until the page says it hides the debug pane.
+        bool wantsDebug = true;
+        // It has just shown the pane: the next publish sends it the recent lines.
+        bool wantsDebugBacklog = false;
         // Paths of press_release buttons gone down and not yet let go.
         std::set<std::string> held;
         std::vector<std::string> answers;
@@ -121,13 +137,15 @@ private:
     void answer(client_state& state, const web_message& message, bool ok, const std::string& text);
     void updateCommandObserver();
     void sendTo(uint64_t client, std::string text);
-    void sendToAll(const std::string& text, bool onlyCommandLog);
+    // To every page, or to those whose flag wanted is set.
+    void sendToAll(const std::string& text, bool client_state::*wanted = nullptr);
     std::string hello() const;
     std::string gallery() const;
     std::string query(const web_message& message) const;
 
     panel_host& m_host;
     facility& m_devices;
+    const host_clock& m_clock;
     operator_actions m_actions;
     std::filesystem::path m_panelRoot;
     std::string m_listenAddress;
@@ -141,6 +159,11 @@ private:
     uint64_t m_observer = 0;
     std::vector<std::string> m_commands;
     size_t m_commandsDropped = 0;
+    // Host time of the last publish, whether a serve held one back since, and host time of the
+    // last round that performed what a page sent.
+    int64_t m_publishedAt = 0;
+    bool m_publishHeld = false;
+    int64_t m_performedAt = std::numeric_limits<int64_t>::min() / 2;
     // The panel files as the gallery lists them, read once between publishes however often
     // pages ask.
     mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;

@@ -41,6 +41,7 @@ const std::vector<operation_shape>& shapes() {
         {"query", web_operation::query, {"device", "kind", "index"}},
         {"open", web_operation::open, {"panel"}},
         {"log", web_operation::log, {"on"}},
+        {"debug", web_operation::debug, {"on"}},
         {"gallery", web_operation::gallery, {}},
     };
     return kShapes;

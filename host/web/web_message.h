@@ -8,6 +8,7 @@
 //   {"op":"query","device":D,"kind":"dest"|"slot","index":I}   what is routed or held now
 //   {"op":"open","panel":NAME}                      the main view shows another panel file
 //   {"op":"log","on":true|false}                    this page wants every command text, or not
+//   {"op":"debug","on":true|false}                  this page shows the debug output, or not
 //   {"op":"gallery"}                                the list of panel files again
 // Any message may carry "id":N (a whole number), which the host's answer repeats. The frame is
 // outside input: parseWebMessage accepts exactly these shapes (an object of strings, whole
@@ -22,7 +23,20 @@
 
 #include "platform/win32/result.h"
 
-enum class web_operation { press, down, up, pick, type, route, slot, query, open, log, gallery };
+enum class web_operation {
+    press,
+    down,
+    up,
+    pick,
+    type,
+    route,
+    slot,
+    query,
+    open,
+    log,
+    debug,
+    gallery
+};
 
 struct web_message {
     web_operation operation = web_operation::press;
@@ -36,7 +50,7 @@ struct web_message {
     int source = 0;     // route
     int dest = 0;       // route
     int index = 0;      // slot, query
-    bool on = false;    // log
+    bool on = false;    // log, debug
 };
 
 // The largest frame the page may send, and the longest path and text inside it.

@@ -222,7 +222,7 @@ public:
     bool enqueue(std::shared_ptr<const std::string> text) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed || m_stale) return false;
-        if (!m_outbox.empty() && m_outboxBytes + text->size() > web_server::kOutboxBytes) {
+        if (!m_outbox.empty() && m_outboxBytes + text->size() > m_server.config.outboxBytes) {
             m_outbox.clear();
             m_outboxBytes = 0;
             m_stale = true;

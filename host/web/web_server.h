@@ -4,9 +4,9 @@
 // panels: the front end decides what a message does, on the host's thread.
 //
 // What leaves for a page waits in that page's outbox, written one message per frame in the
-// order given. An outbox holds at most kOutboxBytes: a page too slow to take its messages loses
-// those still waiting and gets no more until its outbox has drained, and is then told (drained),
-// so it can be sent the whole picture again. Nothing here ever waits for a socket on the
+// order given. An outbox holds at most settings.outboxBytes: a page too slow to take its messages
+// loses those still waiting and gets no more until its outbox has drained, and is then told
+// (drained), so it can be sent the whole picture again. Nothing here ever waits for a socket on the
 // caller's thread.
 #pragma once
 
@@ -35,6 +35,8 @@ public:
         std::function<void(uint64_t client)> drained;
     };
 
+    static constexpr size_t kOutboxBytes = 4 << 20;
+
     struct settings {
         std::string address = "127.0.0.1";
         uint16_t port = 0;
@@ -53,19 +55,20 @@ public:
         std::string password;
         // How long an address that gave too many wrong passwords waits before each next try.
         std::chrono::milliseconds loginLockout{60000};
+        // The most a page's outbox holds before the page is dropped behind (see above).
+        size_t outboxBytes = kOutboxBytes;
         // Takes a line for the operator (a Host name refused, once for each name), on the
         // server's thread; must not block or throw. Empty: the line goes to standard error.
         std::function<void(const std::string& line)> notice;
     };
 
-    static constexpr size_t kOutboxBytes = 4 << 20;
     // Open connections at most. A connection still waiting for its request's headers holds its
     // place only until another needs it: a new connection beyond kMaxConnections, or beyond
     // kMaxWaitingPerPeer waiting from the same address, closes the one that has waited longest
     // (of that address). So slow requests cannot keep a page out, and only the open WebSockets,
     // which carried the token, and answers being written hold a place for good; a new
     // connection is closed at once only when all places are held so.
-    static constexpr size_t kMaxConnections = 64;
+    static constexpr size_t kMaxConnections = 128;
     static constexpr size_t kMaxWaitingPerPeer = 8;
     // Refused Host names the operator is told of; the rest are only counted in the debug output.
     static constexpr size_t kMaxNoticedHosts = 64;

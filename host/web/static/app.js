@@ -1,8 +1,8 @@
 // The panel host's page: draws the panels the host shows, at their geometry, from the picture
 // the host sends over one WebSocket, and sends back the operator's clicks, list picks and
 // keyboard entries. The host owns every panel's state: the page shows a press at once and lets
-// the host's update confirm it. An update after a quiet spell is applied as it arrives; those of a
-// burst are applied once per frame.
+// the host's update confirm it. What arrives while the page waits for an answer, or after a
+// frame with nothing drawn, is applied as it arrives; the rest of a burst once per frame.
 'use strict';
 
 (() => {
@@ -16,12 +16,14 @@
   const pending = [];          // messages waiting for the next frame
   const waiting = new Map();   // message id -> { resolve, element }
   let frameAsked = false;
-  let lastApplied = 0;
+  let lastDrawn = 0;
+  let lastAnswered = -Infinity;
   const kFrameMs = 16;
   let socket = null;
   let nextId = 1;
   let retryMs = 500;
   let wantsCommands = false;
+  let showsDebug = false;
   let galleryState = { main: '', panels: [] };
   const stats = { messages: 0, frames: 0, updates: 0, fulls: 0, bytes: 0 };
   let readyResolve;
@@ -37,6 +39,8 @@
       retryMs = 500;
       setLink('live', 'live');
       if (wantsCommands) send({ op: 'log', on: true });
+      // The host sends the debug output until told the pane is hidden.
+      if (!showsDebug) send({ op: 'debug', on: false });
     };
     ws.onmessage = (event) => {
       stats.messages += 1;
@@ -50,13 +54,17 @@
         return;
       }
       pending.push(message);
-      if (frameAsked) return;
-      // A message after a quiet spell is applied at once; what follows it within a frame waits
-      // for that frame, so a burst is applied once a frame.
-      if (performance.now() - lastApplied > kFrameMs) {
+      // What the operator did is answered at once: what arrives while an answer is awaited or
+      // within a frame after it (the revertives a take causes come just after its answer), and
+      // a message after a frame's time with nothing drawn. What follows a drawn one within a
+      // frame waits for that frame, so a burst is applied once a frame. Answers and log lines
+      // draw nothing on the panels, so they never hold back the update after them.
+      const at = performance.now();
+      if (waiting.size > 0 || at - lastAnswered < kFrameMs || at - lastDrawn > kFrameMs) {
         applyPending();
         return;
       }
+      if (frameAsked) return;
       frameAsked = true;
       requestAnimationFrame(applyPending);
     };
@@ -130,7 +138,6 @@
 
   function applyPending() {
     frameAsked = false;
-    lastApplied = performance.now();
     const batch = pending.splice(0, pending.length);
     let drawn = false;
     for (const message of batch) {
@@ -142,6 +149,7 @@
         case 'debug': appendLog('debug', message.lines); break;
         case 'commands': appendLog('commands', message.lines); break;
         case 'result': {
+          lastAnswered = performance.now();
           const entry = waiting.get(message.re);
           if (entry) {
             waiting.delete(message.re);
@@ -157,6 +165,7 @@
       }
     }
     if (drawn) {
+      lastDrawn = performance.now();
       attachPanels();
       layoutStage();
       stats.frames += 1;
@@ -831,6 +840,9 @@
   function appendLog(name, lines) {
     if (!lines.length) return;
     const log = document.getElementById(`log-${name}`);
+    // Where a log on screen is as the lines come decides; its scroll event may not have come
+    // yet. A log off screen cannot tell, and keeps what it knew.
+    if (log.offsetParent !== null) followsEnd[name] = isAtEnd(log);
     const text = lines.join('\n');
     log.appendChild(document.createTextNode(log.childNodes.length ? `\n${text}` : text));
     while (log.childNodes.length > 200) log.firstChild.remove();
@@ -879,7 +891,13 @@
     debugToggle.addEventListener('click', () => {
       const on = debugToggle.getAttribute('aria-pressed') !== 'true';
       debugToggle.setAttribute('aria-pressed', String(on));
-      if (on) showLog('debug');
+      showsDebug = on;
+      if (on) {
+        // The host sends its recent lines afresh to a page that shows the pane again.
+        document.getElementById('log-debug').textContent = '';
+        showLog('debug');
+      }
+      send({ op: 'debug', on });
       syncLogs();
     });
     commandsToggle.addEventListener('click', () => {

@@ -320,6 +320,78 @@ test.describe('the page', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('the page applies a quiet update and the answer to a press in the frame they arrive, and a ' +
+    'burst once a frame', async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    // Counts frames (first in every frame's callbacks, so a message between frames sees the
+    // last one's number) and notes the frame each message arrives in, before the page sees it.
+    await page.addInitScript(() => {
+      const seen = { frame: 0, arrivals: [], applied: [] };
+      window.seen = seen;
+      const tick = () => {
+        seen.frame += 1;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      const Native = window.WebSocket;
+      window.WebSocket = class extends Native {
+        constructor(...args) {
+          super(...args);
+          this.addEventListener('message', (event) => {
+            seen.arrivals.push({ t: JSON.parse(event.data).t, frame: seen.frame });
+          });
+        }
+      };
+    });
+    await page.goto(`${host.url}#panel`);
+    await page.evaluate(() => window.orvo.ready);
+    // Each change of destination 3's tally, with the frame it was drawn in and the frame the
+    // update that drew it arrived in.
+    await page.evaluate(() => {
+      const tally = document.querySelector('[data-path="dest3/lblTally"]');
+      new MutationObserver(() => {
+        const updates = window.seen.arrivals.filter((message) => message.t === 'update');
+        window.seen.applied.push({ text: tally.textContent.trim(), frame: window.seen.frame,
+          arrived: updates[updates.length - 1].frame });
+      }).observe(tally, { childList: true, characterData: true, subtree: true });
+    });
+    const applied = () => page.evaluate(() => window.seen.applied.splice(0));
+    const quiet = () => page.waitForTimeout(200);
+
+    await quiet();
+    host.write('route 12 5 3');
+    await expectText(tally(page, 3), 'ST1 CAM 05');
+    const [update] = await applied();
+    assert.equal(update.frame, update.arrived, 'a quiet update waits for no frame');
+
+    await h.control(page, 'dest3/btnDest').click();
+    await page.locator('[data-path="dest3/btnDest"].state-dest_selected').waitFor(kTimeout);
+    const take = await h.control(page, 'take/take').boundingBox();
+    for (const source of [6, 7, 6]) {
+      await quiet();
+      await applied();
+      // TAKE as soon as the preset shows, right behind the answer to the source's press.
+      await h.control(page, `src${source}`).click();
+      await expectText(h.control(page, 'take/preset_source'), `Source${source}`);
+      await page.mouse.click(take.x + take.width / 2, take.y + take.height / 2);
+      await expectText(tally(page, 3), `ST1 CAM 0${source}`);
+      const [answer] = (await applied()).filter((change) => change.text.endsWith(source));
+      assert.equal(answer.frame, answer.arrived, `the take of source ${source} waits for no frame`);
+    }
+
+    await quiet();
+    await applied();
+    host.write(Array.from({ length: 40 }, (_, i) => `route 12 ${i + 1} 3`).join('\n'));
+    await expectText(tally(page, 3), 'ST3 CAM 08');
+    const burst = await applied();
+    assert.ok(burst.length >= 1 && burst.length < 40, `${burst.length} frames for 40 changes`);
+    for (let i = 0; i < burst.length; i += 1) {
+      assert.ok(burst[i].frame - burst[i].arrived <= 1, 'each applied by the frame after it came');
+      if (i > 0) assert.ok(burst[i].frame > burst[i - 1].frame, 'at most one a frame');
+    }
+    await page.close();
+  });
+
   test('the debug pane opens at its newest line and stays there unless scrolled up; an empty ' +
     'command log says how to fill it', async () => {
     const page = await h.openPage(browser, host.url);
@@ -329,6 +401,9 @@ test.describe('the page', { concurrency: false }, () => {
     }
     const log = page.locator('#log-debug');
     await page.locator('#toggle-debug').click();
+    // A page that shows the pane is sent the recent lines then.
+    await page.waitForFunction(() => document.getElementById('log-debug').textContent
+      .split('\n').length > 40, null, kTimeout);
     const place = () => log.evaluate((element) => ({
       scrolls: element.scrollHeight > element.clientHeight,
       atEnd: element.scrollTop + element.clientHeight >= element.scrollHeight - 4,

@@ -25,7 +25,8 @@ class WebFrontEnd : public ::testing::Test {
 protected:
     WebFrontEnd() : WebFrontEnd("<instance id='rtr' type='router' device='12'/>") {}
 
-    explicit WebFrontEnd(const std::string& instances) {
+    explicit WebFrontEnd(const std::string& instances,
+                         size_t outboxBytes = web_server::kOutboxBytes) {
         folder.write("config/instances.xml", "<instances>" + instances + "</instances>");
         folder.write("config/dev_012.ini", "[Database]\nDatabaseSize_0=8\nDatabaseSize_1=8\n");
         folder.write("panels/probe/p1.orvo_ui",
@@ -50,7 +51,8 @@ protected:
         web_server::settings settings;
         settings.pageFolder = ORVO_WEB_STATIC;
         settings.panelRoot = folder.path() / "panels";
-        front = std::make_unique<web_front_end>(*host, *devices, settings);
+        settings.outboxBytes = outboxBytes;
+        front = std::make_unique<web_front_end>(*host, *devices, clock, settings);
         const result<void> started = front->start();
         EXPECT_TRUE(started.ok()) << started.error();
     }
@@ -79,6 +81,40 @@ protected:
         host->settle();
         front->serve();
         host->queue().waitFor(std::chrono::milliseconds(5));
+    }
+
+    // Shows a panel of one keyboard, whose text each entry changes.
+    void showEntryPanel() {
+        folder.write("panels/entry.orvo_ui",
+                     "<panel><control id='entry' class='keyboard'/></panel>");
+        ASSERT_TRUE(host->showMainPanel("entry.orvo_ui"));
+        host->settle();
+    }
+
+    // Serves until page has read the whole picture.
+    void welcome(web_test_client& page) {
+        std::atomic<bool> welcomed = false;
+        std::thread reader([&] {
+            page.readUntil(R"("t":"full")");
+            welcomed = true;
+        });
+        while (!welcomed) pump();
+        reader.join();
+    }
+
+    // A change of the host's own: an entry on the keyboard, then the host's loop round.
+    void enter(const std::string& text) {
+        EXPECT_TRUE(operator_actions(*host, *devices).type("entry", text).ok);
+        host->settle();
+        front->serve();
+    }
+
+    // Waits (briefly) until the server has filed count messages of client.
+    bool filed(uint64_t client, size_t count) {
+        for (int i = 0; i < 2000 && front->waiting(client) < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return front->waiting(client) == count;
     }
 
     test_folder folder;
@@ -255,6 +291,98 @@ TEST_F(WebFrontEnd, AMalformedMessageIsAnsweredAndAPressOfAControlGoneIsIgnored)
         EXPECT_EQ(line.find("gone"), std::string::npos) << line;
     }
     EXPECT_EQ(malformed, 1);
+}
+
+TEST_F(WebFrontEnd, TheHostsOwnChangesGoOutOnceAFrameAndWhatAPageAsksForAtOnce) {
+    showEntryPanel();
+    web_test_client page(front->port(), front->token());
+    welcome(page);
+    // After a quiet spell a change goes at once.
+    clock.advanceTo(1000);
+    enter("one");
+    EXPECT_NE(page.read().find(R"("text":"one")"), std::string::npos);
+    EXPECT_EQ(front->nextPublishDue(), std::nullopt);
+    // Those within its frame wait for the frame's end, and go as one update with the last.
+    enter("two");
+    clock.advanceTo(1010);
+    enter("three");
+    EXPECT_EQ(front->nextPublishDue(), 1000 + web_front_end::kPublishIntervalMs);
+    clock.advanceTo(1000 + web_front_end::kPublishIntervalMs);
+    host->settle();
+    front->serve();
+    EXPECT_EQ(front->nextPublishDue(), std::nullopt);
+    const std::string update = page.read();
+    EXPECT_NE(update.find(R"("text":"three")"), std::string::npos) << update;
+    EXPECT_EQ(update.find(R"("two")"), std::string::npos) << update;
+    // A page's press goes at once, with the change that was waiting for its frame.
+    enter("four");
+    page.send(R"({"op":"press","path":"go","id":1})");
+    ASSERT_TRUE(filed(1, 1));
+    host->settle();
+    front->serve();
+    EXPECT_NE(page.read().find(R"("text":"four")"), std::string::npos);
+    EXPECT_EQ(page.read(), R"({"t":"result","re":1,"ok":false,"text":"no control go"})");
+}
+
+TEST_F(WebFrontEnd, APageThatHidesTheDebugPaneGetsNoDebugLinesAndTheRecentOnesWhenItShowsIt) {
+    run([](web_test_client& page) {
+        page.readUntil(R"("t":"full")");
+        page.send(R"({"op":"debug","on":false,"id":1})");
+        EXPECT_EQ(page.readUntil("result"), R"({"t":"result","re":1,"ok":true,"text":""})");
+        debugLine("web_front_end_test: while hidden");
+        page.send(R"({"op":"gallery","id":2})");
+        for (std::string message = page.read(); !message.starts_with(R"({"t":"result")");
+             message = page.read()) {
+            EXPECT_EQ(message.find(R"("t":"debug")"), std::string::npos) << message;
+        }
+        // Shown again, the page gets the recent lines once, then each new one.
+        page.send(R"({"op":"debug","on":true,"id":3})");
+        EXPECT_EQ(page.read(), R"({"t":"result","re":3,"ok":true,"text":""})");
+        EXPECT_EQ(page.read(), R"({"t":"debug","lines":["web_front_end_test: while hidden"]})");
+        debugLine("web_front_end_test: shown");
+        EXPECT_EQ(page.readUntil(R"("t":"debug")"),
+                  R"({"t":"debug","lines":["web_front_end_test: shown"]})");
+    });
+}
+
+// An outbox small enough that a page which stops reading overflows it soon.
+class WebFrontEndSmallOutbox : public WebFrontEnd {
+protected:
+    WebFrontEndSmallOutbox()
+        : WebFrontEnd("<instance id='rtr' type='router' device='12'/>", 16 << 10) {}
+};
+
+TEST_F(WebFrontEndSmallOutbox, APageThatLagsEndsOnTheLastState) {
+    showEntryPanel();
+    web_test_client page(front->port(), front->token());
+    welcome(page);
+    // The page reads nothing meanwhile: far more than its socket and its outbox hold.
+    constexpr int kEntries = 1000;
+    const std::string filler(8000, 'x');
+    for (int i = 1; i <= kEntries; ++i) {
+        clock.advanceTo(clock.now() + web_front_end::kPublishIntervalMs);
+        enter(i == kEntries ? "entry " + std::to_string(i) : filler + std::to_string(i));
+    }
+    const std::string last = R"("text":"entry )" + std::to_string(kEntries) + '"';
+    std::atomic<bool> caughtUp = false;
+    bool resent = false;
+    std::thread reader([&] {
+        try {
+            while (!caughtUp) {
+                const std::string message = page.read();
+                if (message.starts_with(R"({"t":"full")")) resent = true;
+                caughtUp = message.find(last) != std::string::npos;
+            }
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+            caughtUp = true;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!caughtUp && std::chrono::steady_clock::now() < deadline) pump();
+    reader.join();
+    // What it missed it got as the whole picture, once it had read what got through.
+    EXPECT_TRUE(resent);
 }
 
 }  // namespace

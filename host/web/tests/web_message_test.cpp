@@ -28,6 +28,8 @@ const char* operationName(web_operation operation) {
             return "open";
         case web_operation::log:
             return "log";
+        case web_operation::debug:
+            return "debug";
         case web_operation::gallery:
             return "gallery";
     }
@@ -73,6 +75,7 @@ constexpr message_case kGood[] = {
     {R"({"op":"open","panel":"xy.orvo_ui"})", "open panel=xy.orvo_ui"},
     {R"({"op":"log","on":true})", "log on"},
     {R"({"op":"log","on":false})", "log"},
+    {R"({"op":"debug","on":true,"id":2})", "debug id=2 on"},
     {R"({"op":"gallery"})", "gallery"},
     {R"({"path":"a\/b","op":"press"})", "press path=a/b"},
 };
@@ -108,6 +111,7 @@ constexpr message_case kBad[] = {
     {R"({"op":"press","path":"a","id":9007199254740992})", "\"id\" is out of range"},
     {R"({"op":"log","on":"yes"})", "\"on\" takes true or false"},
     {R"({"op":"log","on":nul})", "\"on\" takes true or false"},
+    {R"({"op":"debug"})", "op debug needs \"on\""},
     {R"({"op":"type","path":"k","text":"a\u0000b"})", "the text holds a NUL or a line end"},
     {R"({"op":"type","path":"k","text":"a\r\nb"})", "the text holds a NUL or a line end"},
     {R"({"op":"type","path":"k","text":"\ud83c"})",
