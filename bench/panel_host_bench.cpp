@@ -17,12 +17,36 @@
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_command.h"
 #include "platform/host/operator_actions.h"
 #include "platform/host/panel_root.h"
 #include "platform/win32/debug_output.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 #include "testing/test_system_folder.h"
+
+namespace {
+
+// Allocations made on this thread, the host's, through the operator new below: the components'
+// and the host's alike, since both allocate through the program's operator new.
+thread_local size_t t_allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++t_allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+// The pair of the operator new above, which takes its blocks from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -216,11 +240,41 @@ void hostRouterName(benchmark::State& state) {
 }
 BENCHMARK(hostRouterName)->Unit(benchmark::kMicrosecond);
 
+// The floor of a load's commands: each text built as a component builds it, tokenized by the
+// host's parser and recorded in a log, nothing performed. Seconds per load, the best of rounds.
+double commandFloor(const std::vector<std::string>& texts, int rounds) {
+    std::vector<std::string> log;
+    log.reserve(texts.size());
+    double best = 0;
+    for (int round = 0; round < rounds; ++round) {
+        log.clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& text : texts) {
+            std::string built(text.data(), text.size());
+            const std::optional<host_command> command = parseHostCommand(built);
+            benchmark::DoNotOptimize(command);
+            log.push_back(std::move(built));
+        }
+        benchmark::ClobberMemory();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (round == 0 || seconds < best) best = seconds;
+    }
+    return best;
+}
+
 // Choosing the router again refills both lists: a name read and a row added per used port.
+// Counters: the commands of one load, the allocations each costs, the floor of those commands
+// and the load's time as a multiple of it.
 void chooseRouterLoop(benchmark::State& state, running_host& running) {
     const action_result before = running.actions().get("xy/sources", "count");
+    double best = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const action_result pressed = running.actions().press("xy/router_1");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || seconds < best) best = seconds;
         if (!pressed.ok) {
             state.SkipWithError(pressed.text.c_str());
             return;
@@ -229,13 +283,24 @@ void chooseRouterLoop(benchmark::State& state, running_host& running) {
     // The lists hold the same rows after every load.
     if (!answered(state, running.actions().get("xy/sources", "count"), before.text)) return;
     state.counters["sources"] = std::stod(before.text.substr(before.text.find('=') + 1));
-    // The commands of one load, counted apart so the count costs the timed loads nothing.
-    size_t commands = 0;
-    const uint64_t observer =
-        running.host().addCommandObserver([&commands](const std::string&) { ++commands; });
+    // The commands of one load, recorded apart so the recording costs the timed loads nothing,
+    // and the allocations of one load without the recording.
+    std::vector<std::string> texts;
+    const uint64_t observer = running.host().addCommandObserver(
+        [&texts](const std::string& text) { texts.push_back(text); });
     running.actions().press("xy/router_1");
     running.host().removeCommandObserver(observer);
-    state.counters["commands"] = static_cast<double>(commands);
+    const size_t allocationsBefore = t_allocations;
+    running.actions().press("xy/router_1");
+    const size_t allocations = t_allocations - allocationsBefore;
+    const double commands = static_cast<double>(texts.size());
+    state.counters["commands"] = commands;
+    state.counters["allocs_per_command"] = static_cast<double>(allocations) / commands;
+    // Best against best, so that a pause of the machine in either does not move the ratio.
+    const double floor = commandFloor(texts, 20);
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["floor_ratio"] = best / floor;
 }
 
 // The XY panel on the demo facility's rtr_main, 4096 x 4096.
