@@ -28,6 +28,11 @@ public:
     std::size_t count() const { return m_names.size(); }
     // True when index has an entry of its own (getName gives a default text for the others).
     bool hasName(unsigned index) const { return m_names.find(index) != m_names.end(); }
+    // The entry of index; null when it has none. Lives until that entry changes.
+    const orvo_string* entryOf(unsigned index) const {
+        const auto found = m_names.find(index);
+        return found == m_names.end() ? nullptr : &found->second;
+    }
 
     // The name of index. Index 0, or one without an entry, gives "---" for databases 0 and 1 and
     // "!!!" for the others. Allocates nothing; the reference lives until that entry changes.

@@ -15,7 +15,7 @@ namespace {
 class throwing_host final : public command_interpreter {
 protected:
     host_answer perform(const host_command& command) override {
-        if (command.verb != "THROW") return host_answer::textAnswer("OK");
+        if (command.verb() != "THROW") return host_answer::textAnswer("OK");
         if (command.arg(0) == "std") throw std::runtime_error("no such panel");
         throw 42;
     }

@@ -31,8 +31,8 @@ TEST(HostCommand, ReadsVerbAndArguments) {
         SCOPED_TRACE(c.text);
         const auto command = parseHostCommand(c.text);
         ASSERT_TRUE(command.has_value());
-        EXPECT_EQ(command->verb, c.verb);
-        EXPECT_EQ(command->args, c.args);
+        EXPECT_EQ(command->verb(), c.verb);
+        EXPECT_EQ(std::vector<std::string>(command->args().begin(), command->args().end()), c.args);
     }
 }
 
@@ -74,7 +74,8 @@ TEST(HostCommand, WholeArgumentsAreDigitsAndNothingElse) {
 
 TEST(HostCommand, LongQuotedArgumentIsKeptWhole) {
     const std::string value(10000, 'v');
-    const auto command = parseHostCommand("HN '" + value + "'");
+    const std::string text = "HN '" + value + "'";
+    const auto command = parseHostCommand(text);
     ASSERT_TRUE(command.has_value());
     EXPECT_EQ(command->arg(0), value);
 }
