@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "framework/command_text.h"
 #include "platform/facility/facility.h"
 #include "platform/host/component_path.h"
 #include "platform/host/host_clock.h"
@@ -249,25 +250,63 @@ void hostRouterName(benchmark::State& state) {
 }
 BENCHMARK(hostRouterName)->Unit(benchmark::kMicrosecond);
 
-// The floor of a load's commands: each text built as a component builds it, tokenized by the
-// host's parser and recorded in a log, nothing performed. Seconds per load, the best of rounds.
+// One recorded command text as the framework's builder makes it: its words, each quoted or not.
+struct built_words {
+    std::string verb;
+    std::vector<std::pair<std::string, bool>> args;
+};
+
+built_words wordsOf(const std::string& text) {
+    built_words words;
+    const std::optional<host_command> command = parseHostCommand(text);
+    if (!command) return words;
+    words.verb = command->verb();
+    size_t at = text.find(' ');
+    for (const std::string_view arg : command->args()) {
+        at = text.find_first_not_of(' ', at);
+        const bool quoted = text[at] == '\'';
+        words.args.emplace_back(arg, quoted);
+        at = quoted ? text.find("' ", at + 1 + arg.size()) : text.find(' ', at);
+        if (at == std::string::npos) at = text.size();
+        else if (quoted) ++at;
+    }
+    return words;
+}
+
+// The floor of a load's commands: each text built with the framework's command_text, as a
+// component builds it, tokenized by the host's parser and recorded in a log, nothing performed.
+// Seconds per load, the best of rounds.
 double commandFloor(const std::vector<std::string>& texts, int rounds) {
+    std::vector<built_words> commands;
+    commands.reserve(texts.size());
+    for (const std::string& text : texts) commands.push_back(wordsOf(text));
     std::vector<std::string> log;
     log.reserve(texts.size());
     double best = 0;
     for (int round = 0; round < rounds; ++round) {
         log.clear();
         const auto start = std::chrono::steady_clock::now();
-        for (const std::string& text : texts) {
-            std::string built(text.data(), text.size());
-            const std::optional<host_command> command = parseHostCommand(built);
+        for (const built_words& words : commands) {
+            command_text built(words.verb);
+            for (const auto& [arg, quoted] : words.args) {
+                if (quoted) {
+                    built.addQuoted(arg);
+                } else {
+                    built.addWord(arg);
+                }
+            }
+            const std::optional<host_command> command = parseHostCommand(built.text());
             benchmark::DoNotOptimize(command);
-            log.push_back(std::move(built));
+            log.push_back(built.text());
         }
         benchmark::ClobberMemory();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (round == 0 || seconds < best) best = seconds;
+    }
+    // Built as they were sent.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (log[i] != texts[i]) return 0;
     }
     return best;
 }
@@ -307,6 +346,10 @@ void chooseRouterLoop(benchmark::State& state, running_host& running) {
     state.counters["allocs_per_command"] = static_cast<double>(allocations) / commands;
     // Best against best, so that a pause of the machine in either does not move the ratio.
     const double floor = commandFloor(texts, 20);
+    if (floor == 0) {
+        state.SkipWithError("the floor does not build the texts the load sent");
+        return;
+    }
     state.counters["best_ms"] = best * 1e3;
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["floor_ratio"] = best / floor;

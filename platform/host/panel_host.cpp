@@ -503,8 +503,9 @@ void panel_host::putText(uint64_t owner, std::string_view panelId, std::string_v
                   std::string(panelId) + " for \"" + std::string(text) + "\"");
         return;
     }
-    if (auto* place = dynamic_cast<component_control*>(item)) {
-        parentText(place->child(), std::string(text));
+    // The kind first: a look at a field costs less than a cast on every text put.
+    if (item->kind() == control_kind::component) {
+        parentText(static_cast<component_control*>(item)->child(), std::string(text));
         return;
     }
     if (item->kind() == control_kind::error) return;
