@@ -267,8 +267,10 @@ built_words wordsOf(const std::string& text) {
         const bool quoted = text[at] == '\'';
         words.args.emplace_back(arg, quoted);
         at = quoted ? text.find("' ", at + 1 + arg.size()) : text.find(' ', at);
-        if (at == std::string::npos) at = text.size();
-        else if (quoted) ++at;
+        if (at == std::string::npos)
+            at = text.size();
+        else if (quoted)
+            ++at;
     }
     return words;
 }

@@ -29,7 +29,9 @@ bool isNumber(std::string_view text) {
 
 // Panels in the order a person counts them: 1, 2, 10, then named ones.
 struct panel_order {
-    bool operator()(const std::string& a, const std::string& b) const {
+    // Looked up by views, so that finding a panel makes no string.
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
         const bool aNumber = isNumber(a);
         const bool bNumber = isNumber(b);
         if (aNumber != bNumber) return aNumber;
@@ -325,7 +327,7 @@ void panel_host::retirePanel(std::unique_ptr<panel> gone) {
 panel* panel_host::findPanel(uint64_t owner, std::string_view panelId) const {
     const component_record* record = findComponent(owner);
     if (record == nullptr) return nullptr;
-    const auto found = record->panels.find(std::string(panelId));
+    const auto found = record->panels.find(panelId);
     return found == record->panels.end() ? nullptr : found->second.get();
 }
 
