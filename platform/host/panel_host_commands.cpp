@@ -30,6 +30,15 @@ std::vector<std::pair<std::string, std::string>> createdProperties(std::string_v
     return properties;
 }
 
+// A verb as one number, its length and up to seven characters, so that finding its handler
+// compares numbers; 0, which no handler has, for an empty or longer verb.
+uint64_t verbKey(std::string_view verb) {
+    if (verb.empty() || verb.size() > 7) return 0;
+    uint64_t key = verb.size();
+    for (const char c : verb) key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
 }  // namespace
 
 host_answer panel_host::perform(uint64_t serial, const host_command& command) {
@@ -48,8 +57,12 @@ panel_host::command_handler panel_host::handlerOf(std::string_view verb) {
         std::string_view verb;
         command_handler handler;
     };
+    struct keyed_handler {
+        uint64_t key;
+        command_handler handler;
+    };
     static const auto kHandlers = [] {
-        std::array<verb_handler, 30> table{{
+        const verb_handler handlers[] = {
             {kVerbPanelShow,
              [](panel_host& host, uint64_t serial, command c) {
                  return host_answer::success(
@@ -216,16 +229,22 @@ panel_host::command_handler panel_host::handlerOf(std::string_view verb) {
              }},
             // AS: the component is being deleted; everything it had goes with it.
             {kVerbComponentEnd, [](panel_host&, uint64_t, command) { return host_answer::none(); }},
-        }};
-        // Sorted by verb once, so that a look-up is a binary search over short views.
+        };
+        // Sorted by key once, so that a look-up is a binary search over numbers.
+        std::array<keyed_handler, std::size(handlers)> table;
+        std::transform(std::begin(handlers), std::end(handlers), table.begin(),
+                       [](const verb_handler& entry) {
+                           return keyed_handler{verbKey(entry.verb), entry.handler};
+                       });
         std::sort(table.begin(), table.end(),
-                  [](const verb_handler& a, const verb_handler& b) { return a.verb < b.verb; });
+                  [](const keyed_handler& a, const keyed_handler& b) { return a.key < b.key; });
         return table;
     }();
+    const uint64_t key = verbKey(verb);
     const auto found = std::lower_bound(
-        kHandlers.begin(), kHandlers.end(), verb,
-        [](const verb_handler& entry, std::string_view wanted) { return entry.verb < wanted; });
-    return found == kHandlers.end() || found->verb != verb ? nullptr : found->handler;
+        kHandlers.begin(), kHandlers.end(), key,
+        [](const keyed_handler& entry, uint64_t wanted) { return entry.key < wanted; });
+    return found == kHandlers.end() || found->key != key ? nullptr : found->handler;
 }
 
 host_answer panel_host::createControl(uint64_t serial, const host_command& command) {
