@@ -413,7 +413,7 @@ void writeRouter(const test_system_folder& system, int device, int ports) {
     system.write(file + ".ini", ini);
 }
 
-constexpr int kSizedRouters[] = {1024, 2048, 4096};
+constexpr int kSizedRouters[] = {1024, 2048, 4096, 16384};
 
 struct sized_routers {
     sized_routers() {
@@ -435,7 +435,7 @@ struct sized_routers {
     panel_folder panels;
 };
 
-// The XY panel on routers of 1024, 2048 and 4096 ports: the load must grow linearly.
+// The XY panel on routers of 1024 to 16384 ports: the load must grow linearly.
 void hostXyRouterPorts(benchmark::State& state) {
     const int ports = static_cast<int>(state.range(0));
     sized_routers routers;
@@ -448,6 +448,7 @@ BENCHMARK(hostXyRouterPorts)
     ->Arg(1024)
     ->Arg(2048)
     ->Arg(4096)
+    ->Arg(16384)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
