@@ -51,8 +51,8 @@ void host_command::addWord(std::string_view word) {
 
 std::optional<host_command> parseHostCommand(std::string_view text) {
     host_command command;
-    // Where the next unquoted word goes in m_unquoted, made on the first doubled quote: the
-    // words together are shorter than the text.
+    // Where the next word with doubled quotes goes in m_unquoted, made on the first of them:
+    // such words together are shorter than the text.
     size_t unquotedEnd = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -71,7 +71,8 @@ std::optional<host_command> parseHostCommand(std::string_view text) {
         if (close == std::string_view::npos) return std::nullopt;
         if (close + 1 < text.size() && text[close + 1] == '\'') {
             // Doubled quotes: the word is copied without the second of each pair.
-            if (!command.m_unquoted) command.m_unquoted = std::make_unique<char[]>(text.size());
+            if (!command.m_unquoted)
+                command.m_unquoted = std::make_unique_for_overwrite<char[]>(text.size());
             char* const word = command.m_unquoted.get() + unquotedEnd;
             size_t length = 0;
             for (i = start;; ++i) {

@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 // The words of one text, as views: of the text itself, which must outlive the command, and of a
@@ -55,7 +54,9 @@ private:
 // Parses text; nullopt for an empty text, a quoted argument that is not closed, or a closing
 // quote followed by anything but a blank. The command's views point into text.
 std::optional<host_command> parseHostCommand(std::string_view text);
+// A text from C: without this, the overload above and the refused one below would be as near.
+inline std::optional<host_command> parseHostCommand(const char* text) {
+    return parseHostCommand(std::string_view(text));
+}
 // A string that goes away at the end of the call would leave the views pointing nowhere.
-template <typename Text>
-requires std::is_same_v<Text, std::string> std::optional<host_command> parseHostCommand(Text&& text)
-= delete;
+std::optional<host_command> parseHostCommand(std::string&& text) = delete;
