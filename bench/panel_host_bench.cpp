@@ -20,9 +20,43 @@
 #include "host/panel/panel_root.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/host_clock.h"
+#include "protocol/command_text.h"
+#include "protocol/host_command.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 #include "testing/test_system_folder.h"
+
+namespace {
+
+// Allocations made on this thread, the host's, through the operator new below: the components'
+// and the host's alike, since both allocate through the program's operator new.
+thread_local size_t t_allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++t_allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++t_allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+// The pair of the operator new above, which takes its blocks from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -216,11 +250,81 @@ void hostRouterName(benchmark::State& state) {
 }
 BENCHMARK(hostRouterName)->Unit(benchmark::kMicrosecond);
 
+// One recorded command text as the framework's builder makes it: its words, each quoted or not.
+struct built_words {
+    std::string verb;
+    std::vector<std::pair<std::string, bool>> args;
+};
+
+built_words wordsOf(const std::string& text) {
+    built_words words;
+    const std::optional<host_command> command = parseHostCommand(text);
+    if (!command) return words;
+    words.verb = command->verb();
+    size_t at = text.find(' ');
+    for (const std::string_view arg : command->args()) {
+        at = text.find_first_not_of(' ', at);
+        const bool quoted = text[at] == '\'';
+        words.args.emplace_back(arg, quoted);
+        at = quoted ? text.find("' ", at + 1 + arg.size()) : text.find(' ', at);
+        if (at == std::string::npos)
+            at = text.size();
+        else if (quoted)
+            ++at;
+    }
+    return words;
+}
+
+// The floor of a load's commands: each text built with the framework's command_text, as a
+// component builds it, tokenized by the host's parser and recorded in a log, nothing performed.
+// Seconds per load, the best of rounds.
+double commandFloor(const std::vector<std::string>& texts, int rounds) {
+    std::vector<built_words> commands;
+    commands.reserve(texts.size());
+    for (const std::string& text : texts) commands.push_back(wordsOf(text));
+    std::vector<std::string> log;
+    log.reserve(texts.size());
+    double best = 0;
+    for (int round = 0; round < rounds; ++round) {
+        log.clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (const built_words& words : commands) {
+            command_text built(words.verb);
+            for (const auto& [arg, quoted] : words.args) {
+                if (quoted) {
+                    built.addQuoted(arg);
+                } else {
+                    built.addWord(arg);
+                }
+            }
+            const std::optional<host_command> command = parseHostCommand(built.text());
+            benchmark::DoNotOptimize(command);
+            log.push_back(built.text());
+        }
+        benchmark::ClobberMemory();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (round == 0 || seconds < best) best = seconds;
+    }
+    // Built as they were sent.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (log[i] != texts[i]) return 0;
+    }
+    return best;
+}
+
 // Choosing the router again refills both lists: a name read and a row added per used port.
+// Counters: the commands of one load, the allocations each costs, the floor of those commands
+// and the load's time as a multiple of it.
 void chooseRouterLoop(benchmark::State& state, running_host& running) {
     const action_result before = running.actions().get("xy/sources", "count");
+    double best = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const action_result pressed = running.actions().press("xy/router_1");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || seconds < best) best = seconds;
         if (!pressed.ok) {
             state.SkipWithError(pressed.text.c_str());
             return;
@@ -229,13 +333,28 @@ void chooseRouterLoop(benchmark::State& state, running_host& running) {
     // The lists hold the same rows after every load.
     if (!answered(state, running.actions().get("xy/sources", "count"), before.text)) return;
     state.counters["sources"] = std::stod(before.text.substr(before.text.find('=') + 1));
-    // The commands of one load, counted apart so the count costs the timed loads nothing.
-    size_t commands = 0;
-    const uint64_t observer =
-        running.host().addCommandObserver([&commands](const std::string&) { ++commands; });
+    // The commands of one load, recorded apart so the recording costs the timed loads nothing,
+    // and the allocations of one load without the recording.
+    std::vector<std::string> texts;
+    const uint64_t observer = running.host().addCommandObserver(
+        [&texts](const std::string& text) { texts.push_back(text); });
     running.actions().press("xy/router_1");
     running.host().removeCommandObserver(observer);
-    state.counters["commands"] = static_cast<double>(commands);
+    const size_t allocationsBefore = t_allocations;
+    running.actions().press("xy/router_1");
+    const size_t allocations = t_allocations - allocationsBefore;
+    const double commands = static_cast<double>(texts.size());
+    state.counters["commands"] = commands;
+    state.counters["allocs_per_command"] = static_cast<double>(allocations) / commands;
+    // Best against best, so that a pause of the machine in either does not move the ratio.
+    const double floor = commandFloor(texts, 20);
+    if (floor == 0) {
+        state.SkipWithError("the floor does not build the texts the load sent");
+        return;
+    }
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["floor_ratio"] = best / floor;
 }
 
 // The XY panel on the demo facility's rtr_main, 4096 x 4096.
@@ -294,7 +413,7 @@ void writeRouter(const test_system_folder& system, int device, int ports) {
     system.write(file + ".ini", ini);
 }
 
-constexpr int kSizedRouters[] = {1024, 2048, 4096};
+constexpr int kSizedRouters[] = {1024, 2048, 4096, 16384};
 
 struct sized_routers {
     sized_routers() {
@@ -316,7 +435,7 @@ struct sized_routers {
     panel_folder panels;
 };
 
-// The XY panel on routers of 1024, 2048 and 4096 ports: the load must grow linearly.
+// The XY panel on routers of 1024 to 16384 ports: the load must grow linearly.
 void hostXyRouterPorts(benchmark::State& state) {
     const int ports = static_cast<int>(state.range(0));
     sized_routers routers;
@@ -329,6 +448,7 @@ BENCHMARK(hostXyRouterPorts)
     ->Arg(1024)
     ->Arg(2048)
     ->Arg(4096)
+    ->Arg(16384)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

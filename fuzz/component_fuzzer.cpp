@@ -237,9 +237,9 @@ public:
 
 protected:
     host_answer perform(const host_command& command) override {
-        const std::string& verb = command.verb;
+        const std::string verb(command.verb());
         if (verb == "ET") {
-            if (command.args.size() >= 2 && command.intArg(1) != 0) {
+            if (command.args().size() >= 2 && command.intArg(1) != 0) {
                 m_timers.insert(command.intArg(0));
             } else {
                 m_timers.erase(command.intArg(0));
@@ -261,11 +261,11 @@ protected:
         return host_answer::integer(std::strtoll(answer->c_str(), nullptr, 10));
     }
 
-    void received(const std::string& text) override {
+    void received(std::string_view text) override {
         if (m_trace) std::fprintf(stderr, "host: %s\n", printable(text).c_str());
         if (m_sawStop) fuzzFailure("a command after AS: \"" + printable(text) + "\"");
         const std::optional<host_command> command = parseHostCommand(text);
-        if (command && command->verb == "AS") m_sawStop = true;
+        if (command && command->verb() == "AS") m_sawStop = true;
     }
 
     void badRelease(const char* text) override {

@@ -1,6 +1,7 @@
 // Feeds the host's command parser (parseHostCommand) any text, and each line of the input to the
 // framework's command builder: a parsed command rebuilt with every word quoted parses back the
 // same, and what command_text builds parses back to the values it was given.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,25 +19,26 @@ namespace {
 
 bool sameCommand(const std::optional<host_command>& a, const std::optional<host_command>& b) {
     if (a.has_value() != b.has_value()) return false;
-    return !a || (a->verb == b->verb && a->args == b->args);
+    return !a || (a->verb() == b->verb() && std::ranges::equal(a->args(), b->args()));
 }
 
 // The canonical text of a command: every word quoted, quotes doubled, one blank between words.
 std::string quotedText(const host_command& command) {
     command_text text("");
-    text.addQuoted(command.verb);
-    for (const std::string& arg : command.args) text.addQuoted(arg);
+    text.addQuoted(command.verb());
+    for (const std::string_view arg : command.args()) text.addQuoted(arg);
     return text.text().substr(1);  // addQuoted puts a blank before each word
 }
 
 // A word the parser takes as it is without quotes.
-bool isPlainWord(const std::string& word) {
-    return !word.empty() && word.front() != '\'' && word.find(' ') == std::string::npos;
+bool isPlainWord(std::string_view word) {
+    return !word.empty() && word.front() != '\'' && word.find(' ') == std::string_view::npos;
 }
 
 void checkParsedText(std::string_view text) {
     const std::optional<host_command> command = parseHostCommand(text);
-    fuzzCheck(sameCommand(command, parseHostCommand(" " + std::string(text) + "  ")),
+    const std::string padded = " " + std::string(text) + "  ";
+    fuzzCheck(sameCommand(command, parseHostCommand(padded)),
               "blanks around a text changed how it parses");
     if (!command) return;
 
@@ -45,21 +47,22 @@ void checkParsedText(std::string_view text) {
         fuzzFailure("the quoted form does not parse back: " + printable(quoted));
     }
 
-    bool allPlain = isPlainWord(command->verb);
-    std::string plain = command->verb;
-    for (const std::string& arg : command->args) {
+    bool allPlain = isPlainWord(command->verb());
+    std::string plain(command->verb());
+    for (const std::string_view arg : command->args()) {
         allPlain = allPlain && isPlainWord(arg);
-        plain += " " + arg;
+        plain += ' ';
+        plain += arg;
     }
     if (allPlain && !sameCommand(command, parseHostCommand(plain))) {
         fuzzFailure("plain words do not parse back: " + printable(plain));
     }
 
-    for (std::size_t i = 0; i <= command->args.size(); ++i) {
-        fuzzCheck(command->intArg(i) == std::atoi(command->arg(i).c_str()),
+    for (std::size_t i = 0; i <= command->args().size(); ++i) {
+        fuzzCheck(command->intArg(i) == std::atoi(std::string(command->arg(i)).c_str()),
                   "intArg differs from atoi of arg");
     }
-    fuzzCheck(command->arg(command->args.size()).empty(), "a missing argument is not empty");
+    fuzzCheck(command->arg(command->args().size()).empty(), "a missing argument is not empty");
 }
 
 // Each line is one value; the builder's command must give exactly those values back.
@@ -79,7 +82,7 @@ void checkBuiltText(std::string_view input) {
     }
     values.push_back("-12");
     values.push_back("ADD");
-    if (!(command->verb == "XX" && command->args == values)) {
+    if (!(command->verb() == "XX" && std::ranges::equal(command->args(), values))) {
         fuzzFailure("a built command parses to other values: " + printable(built.text()));
     }
 }

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<host_command> request = parseHostCommand(text);
     for (const std::string& answer : g_sent) {
         const std::optional<host_command> command = parseHostCommand(answer);
-        fuzzCheck(command && command->verb == "NS" && command->args.size() == 6,
+        fuzzCheck(command && command->verb() == "NS" && command->args().size() == 6,
                   "an answer that is no NS text");
         fuzzCheck(request && command->arg(0) == "60" && command->arg(4) == request->arg(4),
                   "an answer not on the link device or not to the requester's window");

@@ -1,5 +1,7 @@
 #include "protocol/command_text.h"
 
+#include <charconv>
+
 void command_text::appendDoubled(std::string_view value) {
     // Runs without a quote go in whole; values are short, so a plain scan beats a search call.
     std::size_t runStart = 0;
@@ -34,8 +36,11 @@ command_text& command_text::reserve(std::size_t length) {
 }
 
 command_text& command_text::addNumber(long long number) {
+    // Written in place: a number costs no string of its own.
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
     m_text += ' ';
-    m_text += std::to_string(number);
+    m_text.append(digits, written.ptr);
     return *this;
 }
 

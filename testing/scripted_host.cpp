@@ -50,7 +50,7 @@ std::string scripted_host::property(const std::string& panel, const std::string&
     return found == m_properties.end() ? std::string() : found->second;
 }
 
-void scripted_host::received(const std::string& text) { m_commands.push_back(text); }
+void scripted_host::received(std::string_view text) { m_commands.emplace_back(text); }
 
 void scripted_host::badRelease(const char* text) {
     ADD_FAILURE() << "released a text the host does not own (or released it twice): "
@@ -58,45 +58,46 @@ void scripted_host::badRelease(const char* text) {
 }
 
 host_answer scripted_host::perform(const host_command& command) {
-    const std::string& verb = command.verb;
+    const std::string verb(command.verb());
+    // The tables here are keyed by strings.
+    const auto arg = [&command](size_t i) { return std::string(command.arg(i)); };
     const auto textFrom = [](const auto& table, const auto& key) {
         const auto found = table.find(key);
         return found == table.end() ? host_answer::none() : host_answer::textAnswer(found->second);
     };
 
-    if (verb == kVerbResolveInstance) return textFrom(m_instances, command.arg(0));
+    if (verb == kVerbResolveInstance) return textFrom(m_instances, arg(0));
     if (verb == kVerbRouterName) {
         return textFrom(m_names,
                         std::tuple{command.intArg(0), command.intArg(1), command.intArg(2)});
     }
     if (verb == kVerbRouterIndex) {
-        const auto found = m_indexes.find({command.intArg(0), command.intArg(1), command.arg(2)});
+        const auto found = m_indexes.find({command.intArg(0), command.intArg(1), arg(2)});
         return host_answer::integer(found == m_indexes.end() ? 0 : found->second);
     }
     if (verb == kVerbTextPut) {
         // 'property=value' sets that property; a text without "=" is the control's text.
-        const std::string& assignment = command.arg(0);
+        const std::string assignment = arg(0);
         const std::optional<name_value> property = splitNameValue(assignment);
         const std::string name(property ? property->name : "text");
-        m_properties[{command.arg(1), command.arg(2), name}] =
-            property ? property->value : assignment;
+        m_properties[{arg(1), arg(2), name}] = property ? property->value : assignment;
         return host_answer::none();
     }
     if (verb == kVerbTextGet) {
-        const control_key key{command.arg(0), command.arg(1), command.arg(2)};
+        const control_key key{arg(0), arg(1), arg(2)};
         if (m_textGetAnswers.count(key) != 0) return textFrom(m_textGetAnswers, key);
         const auto found = m_properties.find(key);
         if (found == m_properties.end()) return host_answer::none();
-        return host_answer::textAnswer(command.arg(2) + "=" + found->second);
+        return host_answer::textAnswer(arg(2) + "=" + found->second);
     }
     if (verb == kVerbMatchControlIds) {
-        return textFrom(m_controlIds, std::pair{command.arg(0), command.arg(1)});
+        return textFrom(m_controlIds, std::pair{arg(0), arg(1)});
     }
     if (verb == kVerbControlCreate) {
-        return textFrom(m_createdControls, std::pair{command.arg(0), command.arg(1)});
+        return textFrom(m_createdControls, std::pair{arg(0), arg(1)});
     }
     if (verb == kVerbNavigateAvailable) {
-        const auto found = m_navigation.find(command.arg(0));
+        const auto found = m_navigation.find(arg(0));
         return host_answer::success(found != m_navigation.end() && found->second);
     }
     if (verb == kVerbPanelShow || verb == kVerbPanelPopup || verb == kVerbPanelRemove ||

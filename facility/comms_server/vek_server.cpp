@@ -405,7 +405,7 @@ LRESULT vek_server::infoWrite(LPARAM block) {
     const std::optional<int> device = command ? positive(*command, 0) : std::nullopt;
     const std::optional<int> index = command ? positive(*command, 2) : std::nullopt;
     const bool workstation = command && command->wholeArg(3).has_value();
-    if (!command || command->verb != kVerbInfoWrite || command->args.size() != 4 || !device ||
+    if (!command || command->verb() != kVerbInfoWrite || command->args().size() != 4 || !device ||
         !index || !workstation) {
         debugLine("vek_server", "not an IW text: \"" + std::string(text) + "\"");
         return 0;
@@ -419,7 +419,7 @@ LRESULT vek_server::networkString(LPARAM block) {
     if (text == nullptr) return 0;
     // NS {device} {workstation} '{text}' {from workstation} {window} {value}
     const std::optional<host_command> command = parseHostCommand(text);
-    bool good = command && command->verb == kVerbNetworkString && command->args.size() == 6 &&
+    bool good = command && command->verb() == kVerbNetworkString && command->args().size() == 6 &&
                 positive(*command, 0) && command->wholeArg(1) && command->wholeArg(3) &&
                 command->wholeArg(5, true);
     const std::optional<int64_t> address = good ? command->wholeArg(4) : std::nullopt;

@@ -473,13 +473,18 @@ std::optional<instance_entry> facility::instance(std::string_view name) const {
 const std::vector<instance_entry>& facility::instances() const { return m_state->instances; }
 
 std::optional<std::string> facility::name(int device, int database, int index) const {
+    const std::optional<std::string_view> found = nameView(device, database, index);
+    return found ? std::optional<std::string>(*found) : std::nullopt;
+}
+
+std::optional<std::string_view> facility::nameView(int device, int database, int index) const {
     const ::database* names = m_state->knownDatabase("name", device, database);
     if (names == nullptr || !m_state->hasIndex("name", device, database, index)) {
         return std::nullopt;
     }
-    const auto entry = static_cast<unsigned>(index);
-    if (!names->hasName(entry)) return std::nullopt;
-    return names->getName(entry).str();
+    const orvo_string* entry = names->entryOf(static_cast<unsigned>(index));
+    if (entry == nullptr) return std::nullopt;
+    return std::string_view(entry->str());
 }
 
 int facility::indexOf(int device, int database, std::string_view name) const {

@@ -112,6 +112,8 @@ public:
     // RN: entry index of database on device; nullopt when the entry has no name. Indexes run
     // from 1 to the database's size.
     std::optional<std::string> name(int device, int database, int index) const;
+    // name, viewed where the facility keeps it: the view lives until that entry changes.
+    std::optional<std::string_view> nameView(int device, int database, int index) const;
     // RI: the first index whose entry reads name exactly; 0 when none.
     int indexOf(int device, int database, std::string_view name) const;
     // RM: sets the entry, tells every listener of the device, and writes it back to the

@@ -265,7 +265,7 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     const std::optional<host_command> command = parseHostCommand(text);
     const bool router = m_kind == driver_kind::router;
     const char* verb = router ? kVerbRouterCrosspoint : kVerbInfoWrite;
-    if (!command || command->verb != verb) {
+    if (!command || command->verb() != verb) {
         debugLine("driver_window", "not an " + std::string(verb) + " text: " + describe(text));
         return 0;
     }
@@ -274,7 +274,7 @@ LRESULT driver_window::sendText(LPARAM lParam) {
         const std::optional<int> device = wholeNumber(*command, 0);
         const std::optional<int> source = wholeNumber(*command, 1);
         const std::optional<int> destination = wholeNumber(*command, 2);
-        if (command->args.size() != 3 || device != m_device || !source || !destination) {
+        if (command->args().size() != 3 || device != m_device || !source || !destination) {
             debugLine("driver_window", "not an RC text for device " + std::to_string(m_device) +
                                            ": " + describe(text));
             return 0;
@@ -284,7 +284,7 @@ LRESULT driver_window::sendText(LPARAM lParam) {
     // IW {device} '{text}' {index} {workstation}
     const std::optional<int> device = wholeNumber(*command, 0);
     const std::optional<int> index = wholeNumber(*command, 2);
-    if (command->args.size() != 4 || device != m_device || !index || !wholeNumber(*command, 3)) {
+    if (command->args().size() != 4 || device != m_device || !index || !wholeNumber(*command, 3)) {
         debugLine("driver_window",
                   "not an IW text for device " + std::to_string(m_device) + ": " + describe(text));
         return 0;

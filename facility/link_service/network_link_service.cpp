@@ -1,6 +1,7 @@
 #include "facility/link_service/network_link_service.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +26,13 @@ constexpr const char kLinkDeviceType[] = "network_link";
 constexpr UINT kAnswerQueued = VEKM_DRAIN_QUEUE;
 
 // A whole decimal number within [min, max]; nothing for any other text.
-std::optional<int64_t> wholeNumber(const std::string& text, int64_t min, int64_t max) {
+std::optional<int64_t> wholeNumber(std::string_view text, int64_t min, int64_t max) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    const int64_t value = std::stoll(text);
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
     if (value < min || value > max) return std::nullopt;
     return value;
 }
@@ -137,7 +139,7 @@ LRESULT network_link_service::handle(UINT message, WPARAM wParam, LPARAM lParam)
 void network_link_service::take(const char* text) {
     // NS {device} {workstation} '?=?' {from workstation} {reply window} {value}
     const std::optional<host_command> command = parseHostCommand(text);
-    if (!command || command->verb != kNetworkString || command->args.size() != 6) return;
+    if (!command || command->verb() != kNetworkString || command->args().size() != 6) return;
     if (command->arg(2) != kLinkQuery) return;
     const auto device = wholeNumber(command->arg(0), 1, 0x7FFF);
     const auto workstation = wholeNumber(command->arg(1), 1, 65535);
@@ -150,7 +152,7 @@ void network_link_service::take(const char* text) {
     }
     if (m_states.count(static_cast<int>(*workstation)) == 0) return;
     m_requests.push_back({static_cast<int>(*device), static_cast<int>(*workstation),
-                          command->arg(3), command->arg(4)});
+                          std::string(command->arg(3)), std::string(command->arg(4))});
     PostMessageA(m_window, kAnswerQueued, 0, 0);
 }
 

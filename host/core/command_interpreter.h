@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "orvo/orvo_host_abi.h"
 #include "protocol/host_command.h"
@@ -15,14 +18,22 @@
 struct host_answer {
     enum class kind { nothing, number, text };
 
-    static host_answer none() { return {kind::nothing, 0, {}}; }
-    static host_answer success(bool succeeded) { return {kind::number, succeeded ? 1 : 0, {}}; }
-    static host_answer integer(intptr_t value) { return {kind::number, value, {}}; }
-    static host_answer textAnswer(std::string value) { return {kind::text, 0, std::move(value)}; }
+    static host_answer none() { return {kind::nothing, 0, {}, {}}; }
+    static host_answer success(bool succeeded) { return {kind::number, succeeded ? 1 : 0, {}, {}}; }
+    static host_answer integer(intptr_t value) { return {kind::number, value, {}, {}}; }
+    static host_answer textAnswer(std::string value) {
+        return {kind::text, 0, std::move(value), {}};
+    }
+    // A text kept elsewhere that stays as it is until perform returns (a name the facility
+    // holds), so that answering it makes no string of its own.
+    static host_answer textOf(std::string_view value) { return {kind::text, 0, {}, value}; }
+
+    std::string_view text() const { return kept ? *kept : std::string_view(owned); }
 
     kind type;
     intptr_t number;
-    std::string text;
+    std::string owned;
+    std::optional<std::string_view> kept;
 };
 
 class command_interpreter : public orvo_host {
@@ -47,16 +58,25 @@ protected:
     // Performs one parsed command.
     virtual host_answer perform(const host_command& command) = 0;
     // Called for every code-0 text before it is parsed, in order.
-    virtual void received(const std::string& text) { (void)text; }
+    virtual void received(std::string_view text) { (void)text; }
     // Called when a component releases a pointer that is not an outstanding answer of this host
     // (released twice, or never handed out).
     virtual void badRelease(const char* text) { (void)text; }
 
 private:
     // Code 0 for one text: received, parsed, performed and turned into the answer.
-    intptr_t performText(const std::string& commandText);
+    intptr_t performText(std::string_view commandText);
+    // A copy of text, ended by a zero, handed out until released.
+    const char* handOut(std::string_view text);
     void release(const char* text);
 
-    std::unordered_set<const char*> m_outstanding;
+    struct text_block {
+        std::unique_ptr<char[]> chars;
+        size_t capacity;
+    };
+    // Answers handed out, the latest last: components release an answer soon after taking it.
+    std::vector<text_block> m_outstanding;
+    // Released blocks kept for the next answers, so that a burst of names allocates nothing.
+    std::vector<text_block> m_spare;
     int m_nullReleases = 0;
 };

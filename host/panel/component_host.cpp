@@ -15,7 +15,7 @@ host_answer component_host::perform(const host_command& command) {
     return m_host.perform(m_serial, command);
 }
 
-void component_host::received(const std::string& text) { m_host.commandReceived(m_serial, text); }
+void component_host::received(std::string_view text) { m_host.commandReceived(m_serial, text); }
 
 void component_host::badRelease(const char* text) {
     (void)text;

@@ -25,7 +25,7 @@ public:
 
 protected:
     host_answer perform(const host_command& command) override;
-    void received(const std::string& text) override;
+    void received(std::string_view text) override;
     void badRelease(const char* text) override;
 
 private:

@@ -29,7 +29,9 @@ bool isNumber(std::string_view text) {
 
 // Panels in the order a person counts them: 1, 2, 10, then named ones.
 struct panel_order {
-    bool operator()(const std::string& a, const std::string& b) const {
+    // Looked up by views, so that finding a panel makes no string.
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
         const bool aNumber = isNumber(a);
         const bool bNumber = isNumber(b);
         if (aNumber != bNumber) return aNumber;
@@ -191,9 +193,11 @@ void panel_host::removeCommandObserver(uint64_t id) {
     std::erase_if(m_observers, [id](const auto& entry) { return entry.first == id; });
 }
 
-void panel_host::commandReceived(uint64_t serial, const std::string& text) {
+void panel_host::commandReceived(uint64_t serial, std::string_view text) {
     (void)serial;
-    for (const auto& [id, observer] : m_observers) observer(text);
+    if (m_observers.empty()) return;
+    const std::string copy(text);
+    for (const auto& [id, observer] : m_observers) observer(copy);
 }
 
 void panel_host::postRevertive(uint64_t serial, int device, int index, int info,
@@ -323,7 +327,7 @@ void panel_host::retirePanel(std::unique_ptr<panel> gone) {
 panel* panel_host::findPanel(uint64_t owner, std::string_view panelId) const {
     const component_record* record = findComponent(owner);
     if (record == nullptr) return nullptr;
-    const auto found = record->panels.find(std::string(panelId));
+    const auto found = record->panels.find(panelId);
     return found == record->panels.end() ? nullptr : found->second.get();
 }
 
@@ -492,36 +496,40 @@ void panel_host::finishCall(uint64_t serial) {
 
 // Controls and events.
 
-void panel_host::putText(uint64_t owner, const std::string& panelId, const std::string& controlId,
-                         const std::string& text) {
+void panel_host::putText(uint64_t owner, std::string_view panelId, std::string_view controlId,
+                         std::string_view text) {
     panel* holder = findPanel(owner, panelId);
     control* item = holder == nullptr ? nullptr : holder->find(controlId);
     if (item == nullptr) {
-        debugLine("panel_host::putText no control " + controlId + " on panel " + panelId +
-                  " for \"" + text + "\"");
+        debugLine("panel_host::putText no control " + std::string(controlId) + " on panel " +
+                  std::string(panelId) + " for \"" + std::string(text) + "\"");
         return;
     }
-    if (auto* place = dynamic_cast<component_control*>(item)) {
-        parentText(place->child(), text);
+    // The kind first: a look at a field costs less than a cast on every text put.
+    if (item->kind() == control_kind::component) {
+        parentText(static_cast<component_control*>(item)->child(), std::string(text));
         return;
     }
     if (item->kind() == control_kind::error) return;
     if (std::optional<std::string> event = item->put(text)) {
-        postEvent(owner, panelId, controlId, std::move(*event));
+        postEvent(owner, std::string(panelId), std::string(controlId), std::move(*event));
     }
 }
 
-std::optional<std::string> panel_host::getText(uint64_t owner, const std::string& panelId,
-                                               const std::string& controlId,
-                                               const std::string& property) {
+std::optional<std::string> panel_host::getText(uint64_t owner, std::string_view panelId,
+                                               std::string_view controlId,
+                                               std::string_view property) {
     operation scope(*this);
     panel* holder = findPanel(owner, panelId);
     control* item = holder == nullptr ? nullptr : holder->find(controlId);
     if (item == nullptr) return std::nullopt;
     if (auto* place = dynamic_cast<component_control*>(item)) {
-        return parentText(place->child(), std::string(kParentReturn) + "=" + property);
+        return parentText(place->child(), std::string(kParentReturn) + "=" + std::string(property));
     }
-    return property + "=" + item->get(property);
+    std::string answer(property);
+    answer += '=';
+    answer += item->get(property);
+    return answer;
 }
 
 void panel_host::postEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,

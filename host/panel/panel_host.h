@@ -100,8 +100,8 @@ public:
                    std::string event);
     // TG of a control: "property=value", or a child component's own answer to
     // "return=<property>"; nothing when there is no such control.
-    std::optional<std::string> getText(uint64_t owner, const std::string& panelId,
-                                       const std::string& controlId, const std::string& property);
+    std::optional<std::string> getText(uint64_t owner, std::string_view panelId,
+                                       std::string_view controlId, std::string_view property);
     // A parent text to component serial, and its answer; nothing when the component answered
     // null or is not there.
     std::optional<std::string> parentText(uint64_t serial, const std::string& text);
@@ -135,7 +135,7 @@ private:
 
     // Performs one command of component serial.
     host_answer perform(uint64_t serial, const host_command& command);
-    void commandReceived(uint64_t serial, const std::string& text);
+    void commandReceived(uint64_t serial, std::string_view text);
     void postRevertive(uint64_t serial, int device, int index, int info, const std::string& text);
     void postDatabaseChange(uint64_t serial, int device, int database, int index,
                             const std::string& text);
@@ -164,8 +164,8 @@ private:
     void finishCall(uint64_t serial);
 
     // Controls and events.
-    void putText(uint64_t owner, const std::string& panelId, const std::string& controlId,
-                 const std::string& text);
+    void putText(uint64_t owner, std::string_view panelId, std::string_view controlId,
+                 std::string_view text);
     void deliverEvent(uint64_t owner, const std::string& panelId, const std::string& controlId,
                       const std::string& event);
     void applyWires(uint64_t owner, const std::string& panelId, const std::string& sender,

@@ -22,9 +22,9 @@ workstation_navigator::~workstation_navigator() { m_devices.removeListener(this)
 void workstation_navigator::revertive(int device, int index, int, const std::string& text) {
     if (device != kControlDevice || index != m_workstation || text.empty()) return;
     const std::optional<host_command> command = parseHostCommand(text);
-    if (!command || command->verb != kVerbPanelExchange || command->arg(0).empty()) {
+    if (!command || command->verb() != kVerbPanelExchange || command->arg(0).empty()) {
         OutputDebugStringA(("workstation_navigator: not a navigation: \"" + text + "\"").c_str());
         return;
     }
-    m_host.navigate(command->arg(0));
+    m_host.navigate(std::string(command->arg(0)));
 }

@@ -71,10 +71,36 @@ database::database(unsigned device, unsigned number, const orvo_string& configDi
     load(configDirectory);
 }
 
+database::entry_table::entry_table(const entry_table& other) : names(other.names) {
+    indexUpTo(static_cast<unsigned>(other.byIndex.size() == 0 ? 0 : other.byIndex.size() - 1));
+}
+
+database::entry_table& database::entry_table::operator=(const entry_table& other) {
+    if (this != &other) {
+        names = other.names;
+        indexUpTo(static_cast<unsigned>(other.byIndex.size() == 0 ? 0 : other.byIndex.size() - 1));
+    }
+    return *this;
+}
+
+void database::entry_table::indexUpTo(unsigned size) {
+    byIndex.assign(std::min(size, kIndexedEntries) + 1, nullptr);
+    for (const auto& [index, name] : names) {
+        if (index >= byIndex.size()) break;
+        byIndex[index] = &name;
+    }
+}
+
+const orvo_string* database::entryOf(unsigned index) const {
+    if (index < m_entries.byIndex.size()) return m_entries.byIndex[index];
+    const auto found = m_entries.names.find(index);
+    return found == m_entries.names.end() ? nullptr : &found->second;
+}
+
 const orvo_string& database::getName(unsigned index) const {
-    const auto found = index == 0 ? m_names.end() : m_names.find(index);
-    if (found != m_names.end()) return found->second;
-    return missingName();
+    // Index 0 has no name of its own, whatever the file holds for it.
+    const orvo_string* entry = index == 0 ? nullptr : entryOf(index);
+    return entry != nullptr ? *entry : missingName();
 }
 
 const orvo_string& database::missingName() const {
@@ -82,10 +108,10 @@ const orvo_string& database::missingName() const {
 }
 
 database::ordered_reader::ordered_reader(const database& names)
-    : m_database(&names), m_next(names.m_names.begin()) {}
+    : m_database(&names), m_next(names.m_entries.names.begin()) {}
 
 const orvo_string& database::ordered_reader::getName(unsigned index) {
-    const auto end = m_database->m_names.end();
+    const auto end = m_database->m_entries.names.end();
     while (m_next != end && m_next->first < index) ++m_next;
     // Index 0 has no name of its own, whatever the file holds for it.
     if (index == 0 || m_next == end || m_next->first != index) return m_database->missingName();
@@ -93,14 +119,16 @@ const orvo_string& database::ordered_reader::getName(unsigned index) {
 }
 
 unsigned database::getIndex(const orvo_string& name) const {
-    for (const auto& [index, entry] : m_names) {
+    for (const auto& [index, entry] : m_entries.names) {
         if (entry == name) return index;
     }
     return 0;
 }
 
 void database::updateName(unsigned index, const orvo_string& name) {
-    if (index != 0) m_names.insert_or_assign(index, name);
+    if (index == 0) return;
+    const auto entry = m_entries.names.insert_or_assign(index, name).first;
+    if (index < m_entries.byIndex.size()) m_entries.byIndex[index] = &entry->second;
 }
 
 bool database::writeName(unsigned index, const orvo_string& name) {
@@ -175,6 +203,7 @@ void database::load(const orvo_string& configDirectory) {
         return;
     }
     readEntries(contents);
+    m_entries.indexUpTo(m_size);
 }
 
 orvo_string database::writeSection() const {
@@ -222,9 +251,10 @@ void database::readEntries(std::string_view contents) {
         if (!index || *index == 0) continue;
         // The first entry for an index wins; files are mostly in index order, so the hint is
         // usually right.
-        const std::size_t known = m_names.size();
-        m_names.try_emplace(m_names.end(), *index, toText(iniValue(line.substr(equals + 1))));
-        const bool isNew = m_names.size() != known;
+        const std::size_t known = m_entries.names.size();
+        m_entries.names.try_emplace(m_entries.names.end(), *index,
+                                    toText(iniValue(line.substr(equals + 1))));
+        const bool isNew = m_entries.names.size() != known;
         // A rename must replace this very line, so a key written another way than "%04u"
         // ("12", "012 ") is kept as the file spells it, and so is where the value starts
         // (" 0012 = "), which decides how long the written line gets.

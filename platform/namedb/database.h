@@ -25,9 +25,11 @@ public:
     // The data file in Windows form; empty when the ini names none.
     const orvo_string& path() const { return m_path; }
     // The number of entries held.
-    std::size_t count() const { return m_names.size(); }
+    std::size_t count() const { return m_entries.names.size(); }
     // True when index has an entry of its own (getName gives a default text for the others).
-    bool hasName(unsigned index) const { return m_names.find(index) != m_names.end(); }
+    bool hasName(unsigned index) const { return entryOf(index) != nullptr; }
+    // The entry of index; null when it has none. Lives until that entry changes.
+    const orvo_string* entryOf(unsigned index) const;
 
     // The name of index. Index 0, or one without an entry, gives "---" for databases 0 and 1 and
     // "!!!" for the others. Allocates nothing; the reference lives until that entry changes.
@@ -73,7 +75,24 @@ private:
     unsigned m_number;
     unsigned m_size = 0;
     orvo_string m_path;
-    std::map<unsigned, orvo_string> m_names;
+    // The entries by index, and for the indexes up to the size (at most kIndexedEntries) the
+    // same entries in an array, so that a look-up of one is no search. A copy points into its
+    // own entries.
+    struct entry_table {
+        static constexpr unsigned kIndexedEntries = 65536;
+
+        entry_table() = default;
+        entry_table(const entry_table& other);
+        entry_table& operator=(const entry_table& other);
+        entry_table(entry_table&&) noexcept = default;
+        entry_table& operator=(entry_table&&) noexcept = default;
+        // Points the array at the entries, for indexes 1 to size.
+        void indexUpTo(unsigned size);
+
+        std::map<unsigned, orvo_string> names;
+        std::vector<const orvo_string*> byIndex;
+    };
+    entry_table m_entries;
     orvo_string m_section;  // the wanted section's name as the file has it
     // The line an entry was read from, where it is not "%04u=<value>": its key as the file spells
     // it, and where its value starts, which a rename keeps.

@@ -13,12 +13,15 @@ constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 std::string numberText(bool negative, unsigned magnitude, char fill, int width, int base) {
     if (base < 2 || base > 36) base = 10;
     const auto radix = static_cast<unsigned>(base);
-    std::string digits;
+    // Written from the end of a buffer long enough for 32 binary digits.
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
     do {
-        digits += kDigits[magnitude % radix];
+        *--first = kDigits[magnitude % radix];
         magnitude /= radix;
     } while (magnitude != 0);
-    std::reverse(digits.begin(), digits.end());
+    const std::string_view digits(first, static_cast<std::size_t>(end - first));
 
     const std::size_t used = digits.size() + (negative ? 1 : 0);
     const std::size_t padding = width > 0 && static_cast<std::size_t>(width) > used

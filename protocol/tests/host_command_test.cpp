@@ -1,5 +1,6 @@
 #include "protocol/host_command.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +27,18 @@ TEST(HostCommand, ReadsVerbAndArguments) {
         {"RC 12 5 7 ',''' 0", "RC", {"12", "5", "7", ",'", "0"}},
         {"SD ''''", "SD", {"'"}},
         {"  ET   3  ", "ET", {"3"}},
+        {"X 'a''b' c 'd''''e' ''''", "X", {"a'b", "c", "d''e", "'"}},
+        // More words than a command holds in place.
+        {"X 1 2 3 4 5 6 7 8 9 10 'it''s' 12 13",
+         "X",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "it's", "12", "13"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto command = parseHostCommand(c.text);
         ASSERT_TRUE(command.has_value());
-        EXPECT_EQ(command->verb, c.verb);
-        EXPECT_EQ(command->args, c.args);
+        EXPECT_EQ(command->verb(), c.verb);
+        EXPECT_EQ(std::vector<std::string>(command->args().begin(), command->args().end()), c.args);
     }
 }
 
@@ -50,6 +56,30 @@ TEST(HostCommand, MissingArgumentsReadAsEmptyAndZero) {
     EXPECT_EQ(command->intArg(1), 0);
     EXPECT_EQ(command->intArg(2), 0);
     EXPECT_EQ(command->arg(5), "");
+}
+
+TEST(HostCommand, AMovedCommandKeepsItsWords) {
+    // Short enough to sit inside a string of its own, which a move would take along.
+    const std::string text = "X 'a''b' 'c'";
+    std::optional<host_command> first = parseHostCommand(text);
+    ASSERT_TRUE(first.has_value());
+    const host_command moved = std::move(*first);
+    first.reset();
+    EXPECT_EQ(moved.verb(), "X");
+    EXPECT_EQ(std::vector<std::string>(moved.args().begin(), moved.args().end()),
+              (std::vector<std::string>{"a'b", "c"}));
+}
+
+TEST(HostCommand, IntegerArgumentsReadAsAtoiReadsThem) {
+    const std::string text =
+        "X 12 0012 -3 +4 ' 7' 12x x '' 999999999 1000000000 2147483647 2147483648 -2147483648 "
+        "99999999999";
+    const auto command = parseHostCommand(text);
+    ASSERT_TRUE(command.has_value());
+    for (size_t i = 0; i <= command->args().size(); ++i) {
+        const std::string arg(command->arg(i));
+        EXPECT_EQ(command->intArg(i), std::atoi(arg.c_str())) << "argument \"" << arg << "\"";
+    }
 }
 
 TEST(HostCommand, WholeArgumentsAreDigitsAndNothingElse) {
@@ -74,7 +104,8 @@ TEST(HostCommand, WholeArgumentsAreDigitsAndNothingElse) {
 
 TEST(HostCommand, LongQuotedArgumentIsKeptWhole) {
     const std::string value(10000, 'v');
-    const auto command = parseHostCommand("HN '" + value + "'");
+    const std::string text = "HN '" + value + "'";
+    const auto command = parseHostCommand(text);
     ASSERT_TRUE(command.has_value());
     EXPECT_EQ(command->arg(0), value);
 }

@@ -69,12 +69,21 @@ void matrixPanel::fillDestList(list_selection selection) {
 
 void matrixPanel::addPorts(const orvo_string& list, int database, bool isAlpha) {
     const int size = getDatabaseSize(m_routerDevice, database);
+    // One row text for every port, so that a row costs no strings of its own.
+    orvo_string row;
     for (int index = 1; index <= size; ++index) {
         orvo_string name = portName(database, index);
         if (database == kDestControls.buttonDatabase) name.replace('\'', '`');
         if (!m_showUnused && name.startsWith("N_U_")) continue;
+        if (isAlpha) {
+            textPut("add", name, "1", list);
+            continue;
+        }
         // Numbering stays the database index, also when unused ports are left out.
-        textPut("add", isAlpha ? name : fourDigits(index) + " " + name, "1", list);
+        row = fourDigits(index);
+        row += ' ';
+        row += name;
+        textPut("add", row, "1", list);
     }
 }
 

@@ -19,7 +19,8 @@ public:
 
 protected:
     host_answer perform(const host_command& command) override {
-        seen.push_back(command.verb + " " + std::to_string(instance->callsInFlight()) +
+        seen.push_back(std::string(command.verb()) + " " +
+                       std::to_string(instance->callsInFlight()) +
                        (instance->isCreated() ? " created" : " gone"));
         return host_answer::textAnswer("answer");
     }

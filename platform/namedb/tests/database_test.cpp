@@ -3,6 +3,7 @@
 #include <sys/wait.h>  // for waitpid
 #include <unistd.h>    // for fork, _exit
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +224,37 @@ TEST_F(Database, LooksNamesUpAndUpdatesThemInMemory) {
     expectEntries(names, {{2, "CAM"}, {3, "CAM"}, {7, "NEW MIC"}, {9, "ADDED"}});
     EXPECT_EQ(names.getName(0), "---");
     EXPECT_EQ(read("dev_012.db0001"), "[Database_1]\n0003=CAM\n0007=MIC\n0002=CAM\n");
+}
+
+TEST_F(Database, EntriesAreFoundByIndexAndACopyKeepsItsOwn) {
+    write("dev_012.ini", "[Database]\nDatabaseSize_1=8\n");
+    write("dev_012.db0001", "[Database_1]\n0003=CAM\n0009=PAST THE SIZE\n");
+    const std::pair<unsigned, const char*> cases[] = {
+        {3, "CAM 3"}, {7, "MIC"},   {9, "PAST THE SIZE"}, {12, "FAR"},
+        {5, nullptr}, {0, nullptr}, {8, nullptr},         {70000, nullptr},
+    };
+    const auto expectCases = [&cases](const database& names) {
+        for (const auto& [index, name] : cases) {
+            SCOPED_TRACE(index);
+            const orvo_string* entry = names.entryOf(index);
+            ASSERT_EQ(entry != nullptr, name != nullptr);
+            EXPECT_EQ(names.hasName(index), name != nullptr);
+            EXPECT_EQ(names.getName(index).str(), name != nullptr ? name : "---");
+            if (entry != nullptr) {
+                EXPECT_EQ(entry->str(), name);
+            }
+        }
+    };
+    std::optional<database> original(open(1));
+    original->updateName(3, "CAM 3");
+    original->updateName(7, "MIC");
+    original->updateName(12, "FAR");
+    expectCases(*original);
+    const database copy = *original;
+    original->updateName(7, "CHANGED");
+    // The copy reads its own entries, also once the original is gone.
+    original.reset();
+    expectCases(copy);
 }
 
 TEST_F(Database, WritesANameBackSoThatItReadsTheSame) {
