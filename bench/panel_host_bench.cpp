@@ -216,8 +216,9 @@ bool loaded(benchmark::State& state, const std::vector<std::string>& problems) {
 }
 
 bool answered(benchmark::State& state, const action_result& answer, const std::string& expected) {
-    if (answer.ok && answer.text == expected) return true;
-    state.SkipWithError(("expected \"" + expected + "\", got \"" + answer.text + "\"").c_str());
+    const std::string& got = answer.ok() ? answer.value() : answer.error();
+    if (answer.ok() && got == expected) return true;
+    state.SkipWithError(("expected \"" + expected + "\", got \"" + got + "\"").c_str());
     return false;
 }
 
@@ -318,6 +319,10 @@ double commandFloor(const std::vector<std::string>& texts, int rounds) {
 // and the load's time as a multiple of it.
 void chooseRouterLoop(benchmark::State& state, running_host& running) {
     const action_result before = running.actions().get("xy/sources", "count");
+    if (!before.ok()) {
+        state.SkipWithError(before.error().c_str());
+        return;
+    }
     double best = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -325,23 +330,27 @@ void chooseRouterLoop(benchmark::State& state, running_host& running) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (best == 0 || seconds < best) best = seconds;
-        if (!pressed.ok) {
-            state.SkipWithError(pressed.text.c_str());
+        if (!pressed.ok()) {
+            state.SkipWithError(pressed.error().c_str());
             return;
         }
     }
     // The lists hold the same rows after every load.
-    if (!answered(state, running.actions().get("xy/sources", "count"), before.text)) return;
-    state.counters["sources"] = std::stod(before.text.substr(before.text.find('=') + 1));
+    if (!answered(state, running.actions().get("xy/sources", "count"), before.value())) return;
+    state.counters["sources"] = std::stod(before.value().substr(before.value().find('=') + 1));
     // The commands of one load, recorded apart so the recording costs the timed loads nothing,
     // and the allocations of one load without the recording.
     std::vector<std::string> texts;
     const uint64_t observer = running.host().addCommandObserver(
         [&texts](const std::string& text) { texts.push_back(text); });
-    running.actions().press("xy/router_1");
+    const bool recorded = running.actions().press("xy/router_1").ok();
     running.host().removeCommandObserver(observer);
     const size_t allocationsBefore = t_allocations;
-    running.actions().press("xy/router_1");
+    const bool counted = running.actions().press("xy/router_1").ok();
+    if (!recorded || !counted) {
+        state.SkipWithError("the router button refused a press");
+        return;
+    }
     const size_t allocations = t_allocations - allocationsBefore;
     const double commands = static_cast<double>(texts.size());
     state.counters["commands"] = commands;
@@ -373,6 +382,10 @@ void hostXyDemoShow(benchmark::State& state) {
     panel_host& host = demo.running.host();
     operator_actions& actions = demo.running.actions();
     const action_result before = actions.get("xy/sources", "count");
+    if (!before.ok()) {
+        state.SkipWithError(before.error().c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         host.close();
@@ -383,7 +396,7 @@ void hostXyDemoShow(benchmark::State& state) {
         }
         host.settle();
     }
-    answered(state, actions.get("xy/sources", "count"), before.text);
+    answered(state, actions.get("xy/sources", "count"), before.value());
 }
 BENCHMARK(hostXyDemoShow)->Unit(benchmark::kMillisecond);
 
@@ -457,8 +470,8 @@ bool readyToTake(benchmark::State& state, running_host& running) {
     if (!loaded(state, running.show("routing.orvo_ui"))) return false;
     for (const char* path : {"src1", "dest1/btnDest"}) {
         const action_result pressed = running.actions().press(path);
-        if (!pressed.ok) {
-            state.SkipWithError(pressed.text.c_str());
+        if (!pressed.ok()) {
+            state.SkipWithError(pressed.error().c_str());
             return false;
         }
     }
@@ -485,8 +498,8 @@ void hostTakeToTally(benchmark::State& state) {
         const action_result taken = actions.press("take/take");
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (!picked.ok || !taken.ok) {
-            state.SkipWithError((picked.ok ? taken : picked).text.c_str());
+        if (!picked.ok() || !taken.ok()) {
+            state.SkipWithError((picked.ok() ? taken : picked).error().c_str());
             return;
         }
         if (!answered(state, actions.get("dest1/lblTally", "text"), tallies[source - 1])) return;
@@ -504,8 +517,8 @@ void hostRoutingCycle(benchmark::State& state) {
         source = 3 - source;
         for (const char* path : {source == 1 ? "src1" : "src2", "dest1/btnDest", "take/take"}) {
             const action_result pressed = actions.press(path);
-            if (!pressed.ok) {
-                state.SkipWithError(pressed.text.c_str());
+            if (!pressed.ok()) {
+                state.SkipWithError(pressed.error().c_str());
                 return;
             }
         }

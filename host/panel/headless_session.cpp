@@ -61,7 +61,8 @@ std::optional<int> deviceNumber(std::string_view text) {
 std::string error(std::string_view reason) { return "error: " + oneLine(reason); }
 
 std::string answer(const action_result& result) {
-    return result.ok ? (result.text.empty() ? "ok" : oneLine(result.text)) : error(result.text);
+    if (!result.ok()) return error(result.error());
+    return result.value().empty() ? "ok" : oneLine(result.value());
 }
 
 // Quoted, a quote inside doubled, and on one line.

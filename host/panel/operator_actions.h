@@ -10,17 +10,14 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/win32/result.h"
+
 class facility;
 class panel_host;
 
-// The answer to an operator action: the value, or why it could not be done.
-struct action_result {
-    bool ok;
-    std::string text;
-
-    static action_result success(std::string value = {}) { return {true, std::move(value)}; }
-    static action_result failure(std::string reason) { return {false, std::move(reason)}; }
-};
+// The answer to an operator action: the value (empty for actions that give none), or why it
+// could not be done.
+using action_result = result<std::string>;
 
 class operator_actions final {
 public:

@@ -343,7 +343,8 @@ void web_front_end::farewell(uint64_t client) {
     if (found == m_clients.end()) return;
     const std::set<std::string> held = std::move(found->second.held);
     m_clients.erase(found);
-    for (const std::string& path : held) m_actions.pressUp(path);
+    // What the page held goes up with it; a button gone meanwhile has nothing to let go of.
+    for (const std::string& path : held) (void)m_actions.pressUp(path);
     updateCommandObserver();
 }
 
@@ -370,7 +371,7 @@ void web_front_end::perform(uint64_t client, const std::string& text) {
 
 void web_front_end::perform(client_state& state, const web_message& message) {
     const auto reply = [&](const action_result& result) {
-        answer(state, message, result.ok, result.text);
+        answer(state, message, result.ok(), result.ok() ? result.value() : result.error());
     };
     switch (message.operation) {
         case web_operation::press:
@@ -378,7 +379,7 @@ void web_front_end::perform(client_state& state, const web_message& message) {
             return;
         case web_operation::down: {
             const action_result result = m_actions.pressDown(message.path);
-            if (result.ok) state.held.insert(message.path);
+            if (result.ok()) state.held.insert(message.path);
             reply(result);
             return;
         }

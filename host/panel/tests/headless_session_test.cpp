@@ -139,7 +139,7 @@ TEST_F(HeadlessSession, DumpsEveryShownControlThenOk) {
 // A value's line ends, a lone CR included, must not split a control's line.
 TEST_F(HeadlessSession, DumpWritesLineEndsInsideValuesEscaped) {
     ASSERT_EQ(session->perform("type a/keys one\rtwo"), "ok");
-    ASSERT_TRUE(actions->tell("a", "send=TP 'add=three\r\nfour' '1' 'list'").ok);
+    ASSERT_TRUE(actions->tell("a", "send=TP 'add=three\r\nfour' '1' 'list'").ok());
     const std::string dump = session->perform("dump");
     EXPECT_NE(dump.find("\na/keys keyboard text='one\\rtwo'\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find(" row.1='three\\r\\nfour'\n"), std::string::npos) << dump;
@@ -148,9 +148,9 @@ TEST_F(HeadlessSession, DumpWritesLineEndsInsideValuesEscaped) {
 
 TEST_F(HeadlessSession, LogsEveryCommandWhileOn) {
     ASSERT_EQ(session->perform("log on"), "ok");
-    ASSERT_EQ(actions->tell("a", "send=TP 'text=two\nlines' '1' 'list'").ok, true);
+    ASSERT_EQ(actions->tell("a", "send=TP 'text=two\nlines' '1' 'list'").ok(), true);
     ASSERT_EQ(session->perform("log off"), "ok");
-    actions->tell("a", "send=TP 'text=quiet' '1' 'list'");
+    ASSERT_TRUE(actions->tell("a", "send=TP 'text=quiet' '1' 'list'").ok());
     EXPECT_EQ(logged, texts{"> TP 'text=two\\nlines' '1' 'list'"});
 }
 

@@ -91,18 +91,19 @@ protected:
     // Every callback the test component at path has had, in order.
     texts log(const std::string& path) {
         const action_result answer = actions().get(path, "log");
-        EXPECT_TRUE(answer.ok) << answer.text;
-        return answer.text == "log=" ? texts{} : lines(answer.text);
+        EXPECT_TRUE(answer.ok()) << answer.error();
+        if (!answer.ok()) return {};
+        return answer.value() == "log=" ? texts{} : lines(answer.value());
     }
     std::string tell(const std::string& path, const std::string& text) {
         const action_result answer = actions().tell(path, text);
-        EXPECT_TRUE(answer.ok) << answer.text;
-        return answer.text;
+        EXPECT_TRUE(answer.ok()) << answer.error();
+        return answer.ok() ? answer.value() : std::string();
     }
     std::string get(const std::string& path, const std::string& property) {
         const action_result answer = actions().get(path, property);
-        EXPECT_TRUE(answer.ok) << answer.text;
-        return answer.text;
+        EXPECT_TRUE(answer.ok()) << answer.error();
+        return answer.ok() ? answer.value() : std::string();
     }
     // The panel host's own debug lines.
     texts hostDebugLines() const {
@@ -158,7 +159,7 @@ TEST_F(PanelHost, ComponentsThatCannotBeCreatedLeaveAnErrorControlAndOneDebugLin
         // The host goes on with the rest of the panel.
         EXPECT_EQ(dump[1], "after component library='" + kTestComponent + "'");
         EXPECT_EQ(host().componentCount(), 1u);
-        EXPECT_FALSE(actions().press("x").ok);
+        EXPECT_FALSE(actions().press("x").ok());
     }
 }
 
@@ -245,22 +246,22 @@ TEST_F(PanelHost, PerformsThePanelAndControlCommandsOfAComponent) {
     EXPECT_EQ(tell("a", "send.text=TG '1' 'gone' 'text'"), "null");
 
     tell("a", "send=CD '1' 'btn_1'");
-    EXPECT_EQ(actions().press("a/btn_1").text, "a/btn_1 is disabled or hidden");
+    EXPECT_EQ(actions().press("a/btn_1").error(), "a/btn_1 is disabled or hidden");
     tell("a", "send=CE '1' 'btn_1'");
-    EXPECT_TRUE(actions().press("a/btn_1").ok);
+    EXPECT_TRUE(actions().press("a/btn_1").ok());
     tell("a", "send=CH '1' 'btn_2'");
-    EXPECT_FALSE(actions().press("a/btn_2").ok);
+    EXPECT_FALSE(actions().press("a/btn_2").ok());
     EXPECT_EQ(headless_session::dump(host()),
               (texts{"a component library='" + kTestComponent + "'",
                      "a/btn_1 button pixmap='' text='One'", "a/t label text='Hi|there'"}));
     tell("a", "send=CS '1' 'btn_2'");
 
     EXPECT_EQ(tell("a", "send.number=PP '2' 'a/pop.orvo_ui' 10 20 ''"), "1");
-    EXPECT_TRUE(actions().press("a/2:close").ok);
+    EXPECT_TRUE(actions().press("a/2:close").ok());
     EXPECT_EQ(tell("a", "send.number=PR '2'"), "1");
     EXPECT_EQ(tell("a", "send.number=PR '2'"), "0");
     EXPECT_EQ(tell("a", "send.number=PP '2' '' 0 0 ''"), "0");
-    EXPECT_EQ(actions().press("a/2:close").text, "no panel 2 at a/2:close");
+    EXPECT_EQ(actions().press("a/2:close").error(), "no panel 2 at a/2:close");
 
     EXPECT_EQ(tell("a", "send.text=CC '1' 'made' 'label' 1 2 3 4 'text=Made\nstatesheet=x'"),
               "text:made");
@@ -305,7 +306,7 @@ TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreA
               (texts{"f component library='" + kTestComponent + "'", "f/layout_1 button",
                      "f/button_01 button stylesheet='enum_alarm'"}));
     // The generic control is a button: it gives the component its events.
-    EXPECT_TRUE(actions().press("f/button_01").ok);
+    EXPECT_TRUE(actions().press("f/button_01").ok());
     EXPECT_EQ(log("f").back(), "button:1|button_01|button||released");
 
     const auto geometry = [this](const std::string& path) {
@@ -325,7 +326,7 @@ TEST_F(PanelHost, ControlsCreatedAtRunTimeGoWithThePanelAndComeBackWhereTheyAreA
     EXPECT_EQ(tell("f", "send.number=PD '1'"), "1");
     EXPECT_EQ(tell("f", "send.number=PS '1' 'f/form'"), "1");
     EXPECT_EQ(geometry("f/button_01"), "none");
-    EXPECT_EQ(actions().press("f/button_01").text, "no control f/button_01");
+    EXPECT_EQ(actions().press("f/button_01").error(), "no control f/button_01");
     EXPECT_EQ(tell("f", "send.text=CC '1' 'button_01' 'orvo_control' 100 0 100 100 ''"),
               "text:button_01");
     EXPECT_EQ(geometry("f/button_01"), "100 0 100 100");
@@ -338,7 +339,7 @@ TEST_F(PanelHost, ButtonsThatReportPressAndReleaseGiveBoth) {
                "<panel><control id='b' class='button' press_release='true'/></panel>");
     showMain(testComponent("a", "a", "<param name='send' value=\"PS '1' 'a/p1.orvo_ui'\"/>"));
     tell("a", "send=ET 2 1000");
-    ASSERT_TRUE(actions().press("a/b", 1500).ok);
+    ASSERT_TRUE(actions().press("a/b", 1500).ok());
     EXPECT_EQ(log("a"),
               (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "parent:send=ET 2 1000",
                      "button:1|b|button||pressed", "timer:2", "button:1|b|button||released"}));
@@ -353,18 +354,18 @@ TEST_F(PanelHost, PressAndReleaseApartLetGoOnlyOfTheButtonThatWentDown) {
     const uint64_t observer = host().addCommandObserver(
         [this](const std::string& text) { commands.push_back("+" + text); });
     // Nothing went down: letting go gives nothing.
-    ASSERT_TRUE(actions().pressUp("a/b").ok);
-    ASSERT_TRUE(actions().pressDown("a/b").ok);
-    ASSERT_TRUE(actions().pressDown("a/c").ok);
-    ASSERT_TRUE(actions().pressUp("a/b").ok);
-    ASSERT_TRUE(actions().pressUp("a/b").ok);
-    ASSERT_TRUE(actions().pressUp("a/c").ok);
+    ASSERT_TRUE(actions().pressUp("a/b").ok());
+    ASSERT_TRUE(actions().pressDown("a/b").ok());
+    ASSERT_TRUE(actions().pressDown("a/c").ok());
+    ASSERT_TRUE(actions().pressUp("a/b").ok());
+    ASSERT_TRUE(actions().pressUp("a/b").ok());
+    ASSERT_TRUE(actions().pressUp("a/c").ok());
     EXPECT_EQ(log("a"), (texts{"parent:send=PS '1' 'a/p1.orvo_ui'", "button:1|b|button||pressed",
                                "button:1|b|button||released", "button:1|c|button||released"}));
-    EXPECT_FALSE(actions().pressDown("a/nothing").ok);
+    EXPECT_FALSE(actions().pressDown("a/nothing").ok());
     commands.clear();
     tell("a", "send=CD '1' 'b'");
-    EXPECT_EQ(actions().pressDown("a/b").text, "a/b is disabled or hidden");
+    EXPECT_EQ(actions().pressDown("a/b").error(), "a/b is disabled or hidden");
     host().removeCommandObserver(observer);
     tell("a", "send=CE '1' 'b'");
     // Both observers hear each command, the one added after the first.
@@ -379,13 +380,14 @@ TEST_F(PanelHost, ListAndKeyboardEventsReachTheComponentAfterItsCall) {
     tell("a", "send=TP 'add=0001 CAM' '1' 'l'");
     tell("a", "send=TP 'add=0002 VT' '1' 'l'");
     tell("a", "send=TP 'selected=next' '1' 'l'");
-    ASSERT_TRUE(actions().pick("a/l", 1).ok);
-    EXPECT_EQ(actions().pick("a/l", 2).text, "row 2 is outside the 2 rows of a/l");
-    EXPECT_EQ(actions().pick("a/k", 0).text, "a/k is no list box");
+    ASSERT_TRUE(actions().pick("a/l", 1).ok());
+    EXPECT_EQ(actions().pick("a/l", 2).error(), "row 2 is outside the 2 rows of a/l");
+    EXPECT_EQ(actions().pick("a/k", 0).error(), "a/k is no list box");
     tell("a", "send=TP 'maxLength=3' '1' 'k'");
     tell("a", "send=TP 'numpadValidation=Length' '1' 'k'");
-    EXPECT_EQ(actions().type("a/k", "CAMERA").text, "the entry must be at most 3 characters long");
-    ASSERT_TRUE(actions().type("a/k", "VT").ok);
+    EXPECT_EQ(actions().type("a/k", "CAMERA").error(),
+              "the entry must be at most 3 characters long");
+    ASSERT_TRUE(actions().type("a/k", "VT").ok());
     EXPECT_EQ(tell("a", "send.text=TG '1' 'k' 'text'"), "text:text=VT");
     EXPECT_EQ(tell("a", "send.text=TG '1' 'l' 'selectedindex'"), "text:selectedindex=1");
     texts events;
@@ -461,7 +463,7 @@ TEST_F(PanelHostWiring, CarriesTheTypicalTake) {
     tell("take", "send=HN 'take.0=2'");
     EXPECT_EQ(parentTexts("dest1"), texts{});
 
-    ASSERT_TRUE(actions().press("src2").ok);
+    ASSERT_TRUE(actions().press("src2").ok());
     EXPECT_EQ(parentTexts("take"), texts{"source=2"});
     EXPECT_EQ(get("src1", "statesheet"), "statesheet=source_deselected");
     EXPECT_EQ(get("src2", "statesheet"), "statesheet=source_selected");
@@ -479,7 +481,7 @@ TEST_F(PanelHostWiring, CarriesTheTypicalTake) {
 
 TEST_F(PanelHostWiring, NavigatesTheMainViewAfterTheCall) {
     ASSERT_EQ(host().componentCount(), 3u);
-    ASSERT_TRUE(actions().press("menu").ok);
+    ASSERT_TRUE(actions().press("menu").ok());
     EXPECT_EQ(host().componentCount(), 0u);
     EXPECT_EQ(headless_session::dump(host()), texts{"back button"});
 }
@@ -572,7 +574,7 @@ TEST_F(PanelHost, APanelTakenAwayComesBackAsItWasWithTheSameFile) {
     showMain(testComponent("p", "p", "<param name='send' value=\"PS '1' 'p/main.orvo_ui'\"/>"));
     tell("p", "send=TP 'text=kept' '1' 't'");
     EXPECT_EQ(tell("p", "send.number=PR '1'"), "1");
-    EXPECT_EQ(actions().press("p/t").text, "no panel 1 at p/t");
+    EXPECT_EQ(actions().press("p/t").error(), "no panel 1 at p/t");
     EXPECT_EQ(host().componentCount(), 2u);  // the child waits with its panel
     tell("p", "send=PS '1' 'p/main.orvo_ui'");
     EXPECT_EQ(get("p/t", "text"), "text=kept");
@@ -596,12 +598,12 @@ TEST_F(PanelHost, AChildOfADisabledControlGivesNoEvents) {
     writePanel("c/p1.orvo_ui", "<panel><control id='b' class='button'/></panel>");
     showMain(testComponent("p", "p", "<param name='send' value=\"PS '1' 'p/panel.orvo_ui'\"/>"));
     tell("p/c", "send=PS '1' 'c/p1.orvo_ui'");
-    EXPECT_TRUE(actions().press("p/c/b").ok);
+    EXPECT_TRUE(actions().press("p/c/b").ok());
     tell("p", "send=CD '1' 'c'");
-    EXPECT_EQ(actions().press("p/c/b").text, "p/c/b is disabled or hidden");
+    EXPECT_EQ(actions().press("p/c/b").error(), "p/c/b is disabled or hidden");
     tell("p", "send=CE '1' 'c'");
     tell("p", "send=CH '1' 'c'");
-    EXPECT_FALSE(actions().press("p/c/b").ok);
+    EXPECT_FALSE(actions().press("p/c/b").ok());
     EXPECT_EQ(log("p/c").back(), "button:1|b|button||released");
 }
 
@@ -615,10 +617,10 @@ TEST_F(PanelHost, UnknownPathsSayWhatIsMissing) {
     };
     for (const auto& [path, reason] : kPaths) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(actions().press(path).text, reason);
+        EXPECT_EQ(actions().press(path).error(), reason);
     }
-    EXPECT_EQ(actions().press("a").text, "a is no button");
-    EXPECT_EQ(actions().tell("b", "x").text, "b is no component");
+    EXPECT_EQ(actions().press("a").error(), "a is no button");
+    EXPECT_EQ(actions().tell("b", "x").error(), "b is no component");
 }
 
 // These use the facility: revertives and database changes for a component's registrations.

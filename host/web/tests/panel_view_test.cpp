@@ -105,7 +105,7 @@ TEST_F(PanelView, TheWholePictureHasEveryPanelWithItsControls) {
 TEST_F(PanelView, AnUpdateSaysOnlyWhatChanged) {
     panel_view view(*host);
     view.full();
-    ASSERT_TRUE(actions->press("go").ok);
+    ASSERT_TRUE(actions->press("go").ok());
     const std::string main = serialOf("");
     EXPECT_EQ(view.update(),
               R"({"t":"update","panels":[],"controls":[{"panel":)" + main +
@@ -113,14 +113,14 @@ TEST_F(PanelView, AnUpdateSaysOnlyWhatChanged) {
                   R"("p":{"stylesheet":"enum_ok","text":"after"}}],"gone":[]})");
     EXPECT_EQ(view.update(), "");
     // The same text again is still a change the page hears of: the component said it.
-    ASSERT_TRUE(actions->press("go").ok);
+    ASSERT_TRUE(actions->press("go").ok());
     EXPECT_NE(view.update(), "");
 }
 
 TEST_F(PanelView, AControlCreatedAtRunTimeGoesInTheNextUpdate) {
     panel_view view(*host);
     view.full();
-    ASSERT_TRUE(actions->tell("probe", "send=CC '1' 'made' 'orvo_control' 5 6 70 80 ''").ok);
+    ASSERT_TRUE(actions->tell("probe", "send=CC '1' 'made' 'orvo_control' 5 6 70 80 ''").ok());
     EXPECT_EQ(view.update(),
               R"({"t":"update","panels":[],"controls":[{"panel":)" + serialOf("probe/") +
                   R"(,"id":"made","k":"button","x":5,"y":6,"w":70,"h":80,"en":true,"sh":true,)"
@@ -130,11 +130,11 @@ TEST_F(PanelView, AControlCreatedAtRunTimeGoesInTheNextUpdate) {
 TEST_F(PanelView, ListRowsGoAlongOnlyWhenTheyChange) {
     panel_view view(*host);
     view.full();
-    ASSERT_TRUE(actions->press("add").ok);
-    ASSERT_TRUE(actions->press("add").ok);
+    ASSERT_TRUE(actions->press("add").ok());
+    ASSERT_TRUE(actions->press("add").ok());
     const std::string added = view.update();
     EXPECT_NE(added.find(R"("sel":-1,"rows":["row add","row add"]})"), std::string::npos) << added;
-    ASSERT_TRUE(actions->press("pick").ok);
+    ASSERT_TRUE(actions->press("pick").ok());
     const std::string picked = view.update();
     EXPECT_NE(picked.find(R"("id":"list")"), std::string::npos) << picked;
     EXPECT_NE(picked.find(R"("sel":0})"), std::string::npos) << picked;
@@ -146,7 +146,7 @@ TEST_F(PanelView, PanelsThatGoAreNamedAndTheirSuccessorsSentWhole) {
     view.full();
     const std::string main = serialOf("");
     const std::string probe = serialOf("probe/");
-    ASSERT_TRUE(actions->press("away").ok);
+    ASSERT_TRUE(actions->press("away").ok());
     host->settle();
     const std::string update = view.update();
     const std::string other = serialOf("");

@@ -104,7 +104,7 @@ protected:
 
     // A change of the host's own: an entry on the keyboard, then the host's loop round.
     void enter(const std::string& text) {
-        EXPECT_TRUE(operator_actions(*host, *devices).type("entry", text).ok);
+        EXPECT_TRUE(operator_actions(*host, *devices).type("entry", text).ok());
         host->settle();
         front->serve();
     }
@@ -257,11 +257,11 @@ TEST_F(WebFrontEnd, APressReleaseButtonIsLetGoWhenThePageGoesAway) {
         page.close();
     });
     const action_result log = operator_actions(*host, *devices).get("probe", "log");
-    ASSERT_TRUE(log.ok);
-    EXPECT_NE(log.text.find("button:1|hold|button||pressed\nbutton:1|hold|button||released"),
+    ASSERT_TRUE(log.ok()) << log.error();
+    EXPECT_NE(log.value().find("button:1|hold|button||pressed\nbutton:1|hold|button||released"),
               std::string::npos)
-        << log.text;
-    EXPECT_EQ(log.text.find("released\nbutton:1|hold|button||released"), std::string::npos);
+        << log.value();
+    EXPECT_EQ(log.value().find("released\nbutton:1|hold|button||released"), std::string::npos);
 }
 
 TEST_F(WebFrontEnd, AMalformedMessageIsAnsweredAndAPressOfAControlGoneIsIgnored) {
