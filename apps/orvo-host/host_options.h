@@ -3,7 +3,8 @@
 //             [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]... [--password-file FILE]
 //                           [--stylesheet FILE] [--web DIR] [--no-input]]
 //             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]
-//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]] | --help
+//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]
+//                                               [--broker-keepalive SECONDS]] | --help
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
 // a facility (config/system/instances.xml), and a system without one is refused. Without
 // --config the components read QD_ROOT and QD_SYSTEM as the environment gives them. Without
@@ -15,7 +16,9 @@
 // host at once (component_watchdog.h). --workstation is the workstation the host is (its
 // components and page read QD_WORKSTATION); without it, qdConfig's rule decides. --facility makes
 // the host a viewer of the facility NAME shared on that broker (facility_viewer.h) in place of
-// simulating its own; --broker-credentials is the file of its broker account.
+// simulating its own; --broker-credentials is the file of its broker account; the broker takes
+// the host for gone (its liveness will fires) after 1.5 times --broker-keepalive (default 10, at
+// least 5) without a packet from it.
 #pragma once
 
 #include <chrono>
@@ -61,6 +64,8 @@ struct host_options {
     std::string facility;
     // The file of the host's broker account; empty for none.
     std::string brokerCredentials;
+    // The keep-alive the host asks of the broker, in seconds; nullopt for the client's own.
+    std::optional<int> brokerKeepAlive;
     // --help: the usage is all that is asked for; nothing else was read.
     bool help = false;
 

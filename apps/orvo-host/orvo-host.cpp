@@ -357,6 +357,7 @@ int main(int argc, char** argv) {
         settings.port = shared->port;
         settings.clientId = "orvo-host-" + shared->name + "-" + hostName;
         settings.account = std::move(account);
+        if (options.brokerKeepAlive) settings.keepAliveSeconds = *options.brokerKeepAlive;
         settings.livenessTopic = topicText(online);
         settings.birthPayload = livenessPayload({true, 0});
         settings.willPayload = livenessPayload({false, 0});
