@@ -93,5 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     facility_owner owner(devices, "demo", "owner", 7, ignore);
     owner.handle(topic, payload);
+    // As the broker hands over what it retains: cleared when the owner no longer holds it.
+    owner.handle(topic, payload, true);
     return 0;
 }

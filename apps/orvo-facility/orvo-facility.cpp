@@ -167,7 +167,9 @@ int main(int argc, char** argv) {
     mqtt_client client(
         settings,
         [&](mqtt_client::message received) {
-            queue.post([&owner, received] { owner->handle(received.topic, received.payload); });
+            queue.post([&owner, received] {
+                owner->handle(received.topic, received.payload, received.retained);
+            });
         },
         [&](bool connected, const std::string& refused) {
             if (!refused.empty())
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
         [&client](const std::string& topic, const std::string& payload, bool retain) {
             client.publish(topic, payload, 1, retain);
         });
-    client.subscribe(topicPattern(broker.name, "cmd/+"));
+    for (std::string& pattern : owner->subscriptions()) client.subscribe(std::move(pattern));
 
     // One connection a device, for its will.
     std::vector<std::unique_ptr<mqtt_client>> liveness;

@@ -62,6 +62,11 @@ void facility_viewer::handle(const std::string& topic, std::string_view payload)
     const std::optional<shared_topic> parsed = parseTopic(topic, why);
     if (!parsed) return drop(topic, why);
     if (parsed->facility != m_name) return drop(topic, "not of facility " + m_name);
+    // A retained topic the owner cleared: nothing to apply.
+    if (payload.empty() && parsed->kind != topic_kind::command &&
+        parsed->kind != topic_kind::reply) {
+        return;
+    }
     switch (parsed->kind) {
         case topic_kind::crosspoint:
         case topic_kind::slot:
@@ -110,6 +115,9 @@ void facility_viewer::handleState(const shared_topic& topic, std::string_view pa
         : topic.kind == topic_kind::slot     ? readSlot(payload, why)
                                              : readName(payload, why);
     if (!value) return drop(name, why);
+    // The broker hands over the retained topics in an order of its own, the meta not first: the
+    // first epoch heard is the owner's until a meta says otherwise.
+    if (view.epoch == 0) view.epoch = value->stamp.epoch;
     if (value->stamp.epoch != view.epoch) {
         return drop(name, "of epoch " + std::to_string(value->stamp.epoch) + ", not the owner's " +
                               std::to_string(view.epoch));

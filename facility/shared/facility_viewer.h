@@ -44,7 +44,8 @@ public:
     // out of sync and keeps what it holds until the broker says otherwise.
     void connectionChanged(bool connected);
     // One message from the broker; anything not right is dropped with one debug line beginning
-    // "facility_viewer: ".
+    // "facility_viewer: ". An empty payload on a state or liveness topic is the owner clearing
+    // what the broker retained, and changes nothing.
     void handle(const std::string& topic, std::string_view payload);
 
     // True while any device is out of sync: the page says "resyncing".

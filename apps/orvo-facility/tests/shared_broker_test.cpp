@@ -289,6 +289,40 @@ TEST_F(SharedBroker, AnOwnerKilledShowsItsDevicesDownThenComesBackWithANewEpoch)
     EXPECT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=ST1 CAM 05"));
 }
 
+TEST_F(SharedBroker, AnOwnerStartedAgainLeavesOnlyItsCurrentStateOnTheBroker) {
+    const std::unique_ptr<child_process> one = startHost(1);
+    ASSERT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=BLACK"));
+    watcher slot(broker, "ws1", "orvo/demo/dev/14/slot/874");
+    EXPECT_EQ(ask(*one, "slot 14 874 1"), "ok");
+    ASSERT_TRUE(slot.waitUntil([&] { return slot.m_heard.size() == 1; }));
+    // Emptied, then the owner stops and starts again: the slot is none of the new epoch's.
+    EXPECT_EQ(ask(*one, "slot 14 874 "), "ok");
+    ASSERT_TRUE(slot.waitUntil([&] { return slot.m_heard.size() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the state file's interval
+    kill(owner->pid(), SIGTERM);
+    EXPECT_EQ(owner->readLine(), "orvo-facility: stopped");
+    owner.reset();
+    startOwner();
+    EXPECT_TRUE(slot.waitFor("orvo/demo/dev/14/slot/874", ""));
+    // What the broker keeps now, as mosquitto_sub -t 'orvo/#' would show it.
+    watcher all(broker, "ws2", "orvo/#");
+    ASSERT_TRUE(all.waitUntil([&] { return all.m_last.contains("orvo/demo/dev/12/xpt/4096"); }));
+    const std::uint64_t epoch = epochOf(all.last("orvo/demo/dev/12/meta"));
+    EXPECT_FALSE(all.heard("orvo/demo/dev/14/slot/874"));
+    {
+        const std::lock_guard<std::mutex> lock(all.m_mutex);
+        for (const auto& [topic, payload] : all.m_last) {
+            if (topic.find("/dev/") == std::string::npos || topic.ends_with("/online")) continue;
+            EXPECT_NE(payload.find("\"epoch\":" + std::to_string(epoch) + ","), std::string::npos)
+                << topic;
+        }
+    }
+    // A host that connects now drops nothing.
+    const std::unique_ptr<child_process> two = startHost(2);
+    ASSERT_TRUE(answersWithin(*two, "get dest2/lblTally text", "text=BLACK"));
+    EXPECT_EQ(countOf(log("ws2"), "facility_viewer: dropped"), 0u) << log("ws2");
+}
+
 TEST_F(SharedBroker, AKilledHostsLivenessGoesAtOnce) {
     watcher liveness(broker, "ws1", "orvo/demo/host/+/online");
     const std::unique_ptr<child_process> two = startHost(2);
