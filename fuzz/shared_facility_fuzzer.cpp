@@ -66,7 +66,8 @@ void checkStateRoundTrip(std::string_view payload) {
     }
     if (const auto value = readLiveness(payload, why)) {
         const auto again = readLiveness(livenessPayload(*value), why);
-        fuzzCheck(again && again->online == value->online && again->epoch == value->epoch,
+        fuzzCheck(again && again->online == value->online && again->epoch == value->epoch &&
+                      again->workstation == value->workstation,
                   "a liveness does not read back as built");
     }
 }

@@ -268,13 +268,19 @@ TEST_F(SharedBroker, AnOwnerKilledShowsItsDevicesDownThenComesBackWithANewEpoch)
         liveness.waitUntil([&] { return liveness.m_last.contains("orvo/demo/dev/12/meta"); }));
     const std::uint64_t first = epochOf(liveness.last("orvo/demo/dev/12/meta"));
     const std::unique_ptr<child_process> one = startHost(1);
+    const std::unique_ptr<child_process> status = startHost(2, "unitState");
     ASSERT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=BLACK"));
+    EXPECT_EQ(ask(*one, "slot 40 1 2T"), "ok");
+    EXPECT_TRUE(
+        answersWithin(*status, "get statusMain/1 text", "text=Running on: MCR Desk 2 (TX)"));
     take(*one, 3);
     ASSERT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=ST1 CAM 03"));
     // Past the state file's interval, so the take is on the disk when the owner dies.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(owner->pid(), SIGKILL);
     EXPECT_TRUE(liveness.waitFor("orvo/demo/dev/12/online", "{\"online\":false}"));
+    // No driver runs the main router now, as its status display says.
+    EXPECT_TRUE(answersWithin(*status, "get statusMain/1 text", "text=Driver Error "));
     owner.reset();
     startOwner();
     EXPECT_TRUE(liveness.waitUntil([&] {
@@ -323,14 +329,27 @@ TEST_F(SharedBroker, AnOwnerStartedAgainLeavesOnlyItsCurrentStateOnTheBroker) {
     EXPECT_EQ(countOf(log("ws2"), "facility_viewer: dropped"), 0u) << log("ws2");
 }
 
-TEST_F(SharedBroker, AKilledHostsLivenessGoesAtOnce) {
+TEST_F(SharedBroker, AKilledHostsLivenessGoesAtOnceAndItsWorkstationShowsGone) {
     watcher liveness(broker, "ws1", "orvo/demo/host/+/online");
+    const std::unique_ptr<child_process> one = startHost(1, "stationWatch");
     const std::unique_ptr<child_process> two = startHost(2);
-    ASSERT_TRUE(liveness.waitFor("orvo/demo/host/ws2/online", "{\"online\":true}"));
+    ASSERT_TRUE(liveness.waitFor("orvo/demo/host/ws2/online", "{\"online\":true,\"ws\":2}"));
+    EXPECT_EQ(ask(*two, "slot 41 2 up"), "ok");
+    EXPECT_TRUE(answersWithin(*one, "get ws2/1 text", "text=Ok"));
     kill(two->pid(), SIGKILL);
     // The socket closes with the process, so the broker sends the will without waiting for the
     // keep-alive (which a host cut off from the network waits out).
-    EXPECT_TRUE(liveness.waitFor("orvo/demo/host/ws2/online", "{\"online\":false}"));
+    EXPECT_TRUE(liveness.waitFor("orvo/demo/host/ws2/online", "{\"online\":false,\"ws\":2}"));
+    EXPECT_TRUE(answersWithin(*one, "get ws2/1 text", "text=Alarm"));
+    // What the owner says of the slot meanwhile is kept, and shown once the host is back.
+    watcher slot(broker, "ws1", "orvo/demo/dev/41/slot/2");
+    EXPECT_EQ(ask(*one, "slot 41 2 up again"), "ok");
+    ASSERT_TRUE(slot.waitUntil([&] {
+        return slot.m_last["orvo/demo/dev/41/slot/2"].find("up again") != std::string::npos;
+    }));
+    EXPECT_EQ(ask(*one, "get ws2/1 text"), "text=Alarm");
+    const std::unique_ptr<child_process> back = startHost(2);
+    EXPECT_TRUE(answersWithin(*one, "get ws2/1 text", "text=Ok"));
 }
 
 TEST_F(SharedBroker, AViewerResubscribingGetsEveryCrosspointOfA4096PortRouter) {
