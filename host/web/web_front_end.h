@@ -6,8 +6,8 @@
 //
 // A page that connects gets which workstation this is, the list of panel files, the devices and
 // the whole picture, then
-// every update; pages showing the same host stay in step. A page that goes away lets go of the
-// buttons it held down.
+// every update, and a "sync" message whenever a device goes out of sync or all are back; pages
+// showing the same host stay in step. A page that goes away lets go of the buttons it held down.
 //
 // Threads: constructed, started, served and destroyed on the host thread. The server's thread
 // only files what a page sends in that page's inbox and wakes the host; the host thread only
@@ -123,6 +123,9 @@ private:
     void sendTo(uint64_t client, std::string text);
     void sendToAll(const std::string& text, bool onlyCommandLog);
     std::string hello() const;
+    // A device of the facility is out of sync (a shared facility's host resyncs): the header
+    // says "resyncing".
+    bool resyncing() const;
     std::string gallery() const;
     std::string query(const web_message& message) const;
 
@@ -144,4 +147,6 @@ private:
     // The panel files as the gallery lists them, read once between publishes however often
     // pages ask.
     mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;
+    // What the pages were last told of resyncing().
+    bool m_resyncing = false;
 };
