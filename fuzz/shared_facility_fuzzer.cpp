@@ -66,7 +66,8 @@ void checkStateRoundTrip(std::string_view payload) {
     }
     if (const auto value = readLiveness(payload, why)) {
         const auto again = readLiveness(livenessPayload(*value), why);
-        fuzzCheck(again && again->online == value->online && again->epoch == value->epoch,
+        fuzzCheck(again && again->online == value->online && again->epoch == value->epoch &&
+                      again->workstation == value->workstation,
                   "a liveness does not read back as built");
     }
 }
@@ -93,5 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     facility_owner owner(devices, "demo", "owner", 7, ignore);
     owner.handle(topic, payload);
+    // As the broker hands over what it retains: cleared when the owner no longer holds it.
+    owner.handle(topic, payload, true);
     return 0;
 }

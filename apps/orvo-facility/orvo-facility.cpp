@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -34,7 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvo-facility --config DIR [--system NAME] --facility mqtt://HOST:PORT/NAME\n"
-    "                     [--broker-credentials FILE]\n"
+    "                     [--broker-credentials FILE] [--broker-keepalive SECONDS]\n"
     "       orvo-facility --help\n";
 // The longest the thread sleeps, so a simulated slot is never late by more than this.
 constexpr int kIdleMs = 50;
@@ -44,6 +45,7 @@ struct facility_options {
     std::string system;
     std::string facility;
     std::string credentials;
+    std::optional<int> keepAlive;
     bool help = false;
 };
 
@@ -55,14 +57,30 @@ result<facility_options> parseOptions(int argc, char** argv) {
             options.help = true;
             return options;
         }
+        std::string keepAlive;
         std::string* value = name == "--config"               ? &options.config
                              : name == "--system"             ? &options.system
                              : name == "--facility"           ? &options.facility
                              : name == "--broker-credentials" ? &options.credentials
+                             : name == "--broker-keepalive"   ? &keepAlive
                                                               : nullptr;
         if (value == nullptr) return failed{"unknown option " + name};
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return failed{name + " needs a value"};
         *value = argv[++i];
+        if (value == &keepAlive) {
+            int seconds = 0;
+            const auto [end, failure] =
+                std::from_chars(keepAlive.data(), keepAlive.data() + keepAlive.size(), seconds);
+            if (failure != std::errc() || end != keepAlive.data() + keepAlive.size() ||
+                seconds < mqtt_client::kMinKeepAliveSeconds ||
+                seconds > mqtt_client::kMaxKeepAliveSeconds) {
+                return failed{"--broker-keepalive takes seconds from " +
+                              std::to_string(mqtt_client::kMinKeepAliveSeconds) + " to " +
+                              std::to_string(mqtt_client::kMaxKeepAliveSeconds) + ", not " +
+                              keepAlive};
+            }
+            options.keepAlive = seconds;
+        }
     }
     if (options.config.empty() || options.facility.empty()) {
         return failed{"--config and --facility are needed"};
@@ -144,11 +162,14 @@ int main(int argc, char** argv) {
     settings.port = broker.port;
     settings.account = account;
     settings.clientId = prefix;
+    if (options.keepAlive) settings.keepAliveSeconds = *options.keepAlive;
     std::unique_ptr<facility_owner> owner;
     mqtt_client client(
         settings,
         [&](mqtt_client::message received) {
-            queue.post([&owner, received] { owner->handle(received.topic, received.payload); });
+            queue.post([&owner, received] {
+                owner->handle(received.topic, received.payload, received.retained);
+            });
         },
         [&](bool connected, const std::string& refused) {
             if (!refused.empty())
@@ -161,7 +182,7 @@ int main(int argc, char** argv) {
         [&client](const std::string& topic, const std::string& payload, bool retain) {
             client.publish(topic, payload, 1, retain);
         });
-    client.subscribe(topicPattern(broker.name, "cmd/+"));
+    for (std::string& pattern : owner->subscriptions()) client.subscribe(std::move(pattern));
 
     // One connection a device, for its will.
     std::vector<std::unique_ptr<mqtt_client>> liveness;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "facility/shared/mqtt_client.h"
+
 const char* const kHostUsage =
     "usage: orvo-host --panels DIR --panel NAME [--config DIR [--system NAME]]\n"
     "                 [--components DIR[:DIR...]]\n"
@@ -13,7 +15,8 @@ const char* const kHostUsage =
     "                              [--password-file FILE] [--stylesheet FILE] [--web DIR]\n"
     "                              [--no-input]]\n"
     "                 [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]\n"
-    "                 [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]]\n"
+    "                 [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]\n"
+    "                                                  [--broker-keepalive SECONDS]]\n"
     "                 [--videohub DEVICE=ADDRESS:PORT]...\n"
     "       orvo-host --help\n";
 
@@ -128,6 +131,8 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
         if (name == "--allow-host") value = &allowed;
         std::string videohub;
         if (name == "--videohub") value = &videohub;
+        std::string keepAlive;
+        if (name == "--broker-keepalive") value = &keepAlive;
         if (value == nullptr) {
             return failed{"unknown option " + std::string(name)};
         }
@@ -170,6 +175,17 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
             exposed.device = static_cast<int>(*device);
             options.videohubs.push_back(std::move(exposed));
         }
+        if (name == "--broker-keepalive") {
+            const std::optional<unsigned> seconds = numberIn(
+                keepAlive, mqtt_client::kMinKeepAliveSeconds, mqtt_client::kMaxKeepAliveSeconds);
+            if (!seconds) {
+                return failed{"--broker-keepalive takes seconds from " +
+                              std::to_string(mqtt_client::kMinKeepAliveSeconds) + " to " +
+                              std::to_string(mqtt_client::kMaxKeepAliveSeconds) + ", not " +
+                              keepAlive};
+            }
+            options.brokerKeepAlive = static_cast<int>(*seconds);
+        }
         if (name == "--stylesheet" || name == "--web") served = true;
     }
     if (options.panels.empty() || options.panel.empty()) {
@@ -180,7 +196,8 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
     }
     if (served && options.headless) {
         return failed{
-            "--headless serves no page: --listen, --stylesheet, --web and --no-input go without "
+            "--headless serves no page: --listen, --stylesheet, --web and --no-input go "
+            "without "
             "it"};
     }
     if (options.desktop && !options.vek) {
@@ -189,8 +206,9 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
     if (!options.facility.empty() && options.config.empty()) {
         return failed{"--facility needs --config, whose devices it views"};
     }
-    if (!options.brokerCredentials.empty() && options.facility.empty()) {
-        return failed{"--broker-credentials needs --facility"};
+    if ((!options.brokerCredentials.empty() || options.brokerKeepAlive) &&
+        options.facility.empty()) {
+        return failed{"--broker-credentials and --broker-keepalive need --facility"};
     }
     if (!options.system.empty() && options.config.empty()) {
         return failed{"--system needs --config"};

@@ -3,7 +3,8 @@
 //             [--headless | [--listen ADDRESS:PORT] [--allow-host NAME]... [--password-file FILE]
 //                           [--stylesheet FILE] [--web DIR] [--no-input]]
 //             [--no-vek] [--desktop] [--stuck-limit MS] [--workstation N]
-//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]]
+//             [--facility mqtt://HOST:PORT/NAME [--broker-credentials FILE]
+//                                               [--broker-keepalive SECONDS]]
 //             [--videohub DEVICE=ADDRESS:PORT]... | --help
 // --config is the QD_ROOT folder; the system is --system, or the only folder inside it that holds
 // a facility (config/system/instances.xml), and a system without one is refused. Without
@@ -16,9 +17,10 @@
 // host at once (component_watchdog.h). --workstation is the workstation the host is (its
 // components and page read QD_WORKSTATION); without it, qdConfig's rule decides. --facility makes
 // the host a viewer of the facility NAME shared on that broker (facility_viewer.h) in place of
-// simulating its own; --broker-credentials is the file of its broker account.
-// components and page read QD_WORKSTATION); without it, qdConfig's rule decides. Each --videohub
-// shows router DEVICE of the facility as a Videohub on ADDRESS:PORT (docs/videohub.md).
+// simulating its own; --broker-credentials is the file of its broker account; the broker takes
+// the host for gone (its liveness will fires) after 1.5 times --broker-keepalive (default 10, at
+// least 5) without a packet from it. Each --videohub shows router DEVICE of the facility as a
+// Videohub on ADDRESS:PORT (docs/videohub.md).
 #pragma once
 
 #include <chrono>
@@ -73,6 +75,8 @@ struct host_options {
     std::string brokerCredentials;
     // From --videohub, in the order given.
     std::vector<videohub_exposure> videohubs;
+    // The keep-alive the host asks of the broker, in seconds; nullopt for the client's own.
+    std::optional<int> brokerKeepAlive;
     // --help: the usage is all that is asked for; nothing else was read.
     bool help = false;
 

@@ -365,9 +365,11 @@ int main(int argc, char** argv) {
         settings.port = shared->port;
         settings.clientId = "orvo-host-" + shared->name + "-" + hostName;
         settings.account = std::move(account);
+        if (options.brokerKeepAlive) settings.keepAliveSeconds = *options.brokerKeepAlive;
         settings.livenessTopic = topicText(online);
-        settings.birthPayload = livenessPayload({true, 0});
-        settings.willPayload = livenessPayload({false, 0});
+        const int workstation = static_cast<int>(workstationNumber());
+        settings.birthPayload = livenessPayload({true, 0, workstation});
+        settings.willPayload = livenessPayload({false, 0, workstation});
         broker.emplace(
             std::move(settings),
             [&viewer, &hostQueue](mqtt_client::message received) {

@@ -756,3 +756,20 @@ void facility::removeListener(facility_listener* listener) {
         forget(device.infoListeners, listener);
     }
 }
+
+std::optional<slot_address> driverStatusSlot(const facility& devices, std::string_view name) {
+    const std::optional<instance_entry> status = devices.instance("status_" + std::string(name));
+    if (!status || status->device <= 0) return std::nullopt;
+    return slot_address{status->device, status->offset};
+}
+
+std::vector<int> workstationStatusDevices(const facility& devices) {
+    std::vector<int> found;
+    for (const instance_entry& entry : devices.instances()) {
+        if (entry.device > 0 && entry.type == "workstation_status" &&
+            std::find(found.begin(), found.end(), entry.device) == found.end()) {
+            found.push_back(entry.device);
+        }
+    }
+    return found;
+}

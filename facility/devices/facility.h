@@ -219,3 +219,16 @@ private:
     struct state;
     std::unique_ptr<state> m_state;
 };
+
+// One slot of a device.
+struct slot_address {
+    int device = 0;
+    int index = 0;
+};
+
+// Where the driver of the instance called name reports where it runs ("12T,14R"): the slot of
+// the instance "status_NAME", its device and its offset as the slot; nullopt when there is none.
+std::optional<slot_address> driverStatusSlot(const facility& devices, std::string_view name);
+// The devices that hold a slot per workstation number (instances of type "workstation_status"),
+// each once, in the order of the instances.
+std::vector<int> workstationStatusDevices(const facility& devices);

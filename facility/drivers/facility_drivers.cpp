@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kStatusPrefix = "status_";
-
 // The first run of digits of an entry, as a number; nothing when it has none.
 std::optional<int> firstNumber(std::string_view entry) {
     const size_t start = entry.find_first_of("0123456789");
@@ -53,13 +51,12 @@ facility_drivers::facility_drivers(facility& devices, int workstation, driver_li
     for (const instance_entry& entry : devices.instances()) {
         driver_window* driver = find(entry.device);
         if (driver == nullptr) continue;
-        const std::optional<instance_entry> status =
-            devices.instance(std::string(kStatusPrefix) + entry.name);
-        if (!status || status->device <= 0) continue;
-        m_watches.push_back({status->device, status->offset, driver});
-        devices.registerInfo(this, status->device, status->offset, status->offset, true);
+        const std::optional<slot_address> status = driverStatusSlot(devices, entry.name);
+        if (!status) continue;
+        m_watches.push_back({status->device, status->index, driver});
+        devices.registerInfo(this, status->device, status->index, status->index, true);
         if (const std::optional<int> state =
-                redundancyFromStatus(devices.slot(status->device, status->offset), workstation)) {
+                redundancyFromStatus(devices.slot(status->device, status->index), workstation)) {
             driver->setRedundancy(*state);
         }
     }

@@ -123,9 +123,63 @@ void facility_owner::publishMeta(int device) {
     m_publish(topicText(topicOf(topic_kind::meta, device)), metaPayload(meta), true);
 }
 
-void facility_owner::handle(const std::string& topic, std::string_view payload) {
+std::vector<std::string> facility_owner::subscriptions() const {
+    return {topicPattern(m_name, "cmd/+"), topicPattern(m_name, "dev/#")};
+}
+
+bool facility_owner::holds(const shared_topic& topic) const {
+    const auto record = m_records.find(topic.device);
+    if (record == m_records.end()) return false;
+    const int device = topic.device;
+    switch (topic.kind) {
+        case topic_kind::crosspoint:
+            return topic.index <= m_devices.destinationCount(device);
+        case topic_kind::slot:
+            return record->second.slotsPublished.contains(topic.index);
+        case topic_kind::name:
+            return topic.database < facility::kDatabaseCount &&
+                   m_devices.name(device, topic.database, topic.index).has_value();
+        default:
+            return true;
+    }
+}
+
+bool facility_owner::isOwn(topic_kind kind, std::string_view payload) const {
+    std::string why;
+    std::optional<state_stamp> stamp;
+    switch (kind) {
+        case topic_kind::crosspoint:
+            if (const auto value = readCrosspoint(payload, why)) stamp = value->stamp;
+            break;
+        case topic_kind::slot:
+            if (const auto value = readSlot(payload, why)) stamp = value->stamp;
+            break;
+        case topic_kind::name:
+            if (const auto value = readName(payload, why)) stamp = value->stamp;
+            break;
+        case topic_kind::meta:
+            if (const auto value = readMeta(payload, why)) stamp = value->stamp;
+            break;
+        default:
+            return readLiveness(payload, why).has_value();
+    }
+    return stamp && stamp->epoch == m_epoch;
+}
+
+void facility_owner::handle(const std::string& topic, std::string_view payload, bool retained) {
     std::string why;
     const std::optional<shared_topic> parsed = parseTopic(topic, why);
+    const bool state = parsed && parsed->facility == m_name &&
+                       parsed->kind != topic_kind::command && parsed->kind != topic_kind::reply &&
+                       parsed->kind != topic_kind::host_online;
+    // Kept from an earlier run, or this owner's own heard back as it publishes it.
+    if (state && retained && !payload.empty()) {
+        if (holds(*parsed)) return;
+        debugLine("facility_owner: cleared " + topic + ": no longer held");
+        m_publish(topic, std::string(), true);
+        return;
+    }
+    if (state && (payload.empty() || isOwn(parsed->kind, payload))) return;
     if (!parsed || parsed->facility != m_name || parsed->kind != topic_kind::command) {
         debugLine("facility_owner: dropped " + topic + ": " +
                   (parsed ? std::string("not a command of facility ") + m_name : why));

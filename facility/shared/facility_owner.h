@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "facility/devices/facility.h"
 #include "facility/shared/shared_messages.h"
@@ -33,13 +34,20 @@ public:
     facility_owner(const facility_owner&) = delete;
     facility_owner& operator=(const facility_owner&) = delete;
 
+    // The subscriptions an owner needs: the hosts' commands, and its devices' own state, so that
+    // what the broker retains from an earlier run and this one no longer has is cleared.
+    std::vector<std::string> subscriptions() const;
     // Publishes each device's meta and then its whole state: at start, and after every connect,
     // so a broker that lost its retained messages has them again.
     void publishAll();
     // One message from the broker. A command is performed, or refused with an answer to the host
-    // that sent it; any other topic, and anything not right, is dropped with one debug line
-    // beginning "facility_owner: ".
-    void handle(const std::string& topic, std::string_view payload);
+    // that sent it. A retained state message of a topic this owner no longer publishes (a slot
+    // emptied before a restart, an entry without a name, a device gone from the configuration)
+    // is cleared with an empty retained message (and one debug line), so the broker holds only
+    // current state; a state message of this owner's epoch (its own, heard back) is left alone.
+    // Anything else, and anything not right, is dropped with one debug line beginning
+    // "facility_owner: ".
+    void handle(const std::string& topic, std::string_view payload, bool retained = false);
 
     std::uint64_t epoch() const { return m_epoch; }
     // A random epoch from 1 to kMaxJsonInteger.
@@ -57,6 +65,10 @@ private:
     void publishName(int device, int database, int index, const std::string& name);
     void publishMeta(int device);
     void perform(int device, const facility_command& command);
+    // The topic is one this owner publishes now.
+    bool holds(const shared_topic& topic) const;
+    // The payload is a state message of kind as this owner publishes it (of its epoch).
+    bool isOwn(topic_kind kind, std::string_view payload) const;
     void refuse(const facility_command& command, int device, const std::string& why);
     state_stamp next(int device);
     shared_topic topicOf(topic_kind kind, int device, int index = 0) const;

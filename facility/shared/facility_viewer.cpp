@@ -20,6 +20,13 @@ facility_viewer::facility_viewer(facility& devices, std::string name, std::strin
         m_devices.setInSync(device, false);
         m_devices.setLink(device, this);
     }
+    for (const instance_entry& instance : m_devices.instances()) {
+        if (instance.device == 0) continue;
+        if (const std::optional<slot_address> status = driverStatusSlot(m_devices, instance.name)) {
+            m_driverStatus[instance.device].push_back(*status);
+        }
+    }
+    m_workstationStatus = workstationStatusDevices(m_devices);
 }
 
 facility_viewer::~facility_viewer() {
@@ -31,7 +38,7 @@ std::vector<std::string> facility_viewer::subscriptions() const {
     reply.kind = topic_kind::reply;
     reply.facility = m_name;
     reply.host = m_host;
-    return {topicPattern(m_name, "dev/#"), topicText(reply)};
+    return {topicPattern(m_name, "dev/#"), topicPattern(m_name, "host/+/online"), topicText(reply)};
 }
 
 void facility_viewer::connectionChanged(bool connected) {
@@ -62,6 +69,11 @@ void facility_viewer::handle(const std::string& topic, std::string_view payload)
     const std::optional<shared_topic> parsed = parseTopic(topic, why);
     if (!parsed) return drop(topic, why);
     if (parsed->facility != m_name) return drop(topic, "not of facility " + m_name);
+    // A retained topic the owner cleared: nothing to apply.
+    if (payload.empty() && parsed->kind != topic_kind::command &&
+        parsed->kind != topic_kind::reply) {
+        return;
+    }
     switch (parsed->kind) {
         case topic_kind::crosspoint:
         case topic_kind::slot:
@@ -79,6 +91,18 @@ void facility_viewer::handle(const std::string& topic, std::string_view payload)
             const std::optional<liveness> state = readLiveness(payload, why);
             if (!state) return drop(topic, why);
             found->second.online = state->online;
+            const auto watched = m_driverStatus.find(parsed->device);
+            if (watched == m_driverStatus.end()) return;
+            for (const slot_address slot : watched->second) setGone(slot, !state->online);
+            return;
+        }
+        case topic_kind::host_online: {
+            const std::optional<liveness> state = readLiveness(payload, why);
+            if (!state) return drop(topic, why);
+            if (state->workstation == 0) return drop(topic, "no workstation");
+            for (const int device : m_workstationStatus) {
+                setGone({device, state->workstation}, !state->online);
+            }
             return;
         }
         case topic_kind::reply: {
@@ -94,7 +118,6 @@ void facility_viewer::handle(const std::string& topic, std::string_view payload)
             return handleSync(*reply->sync);
         }
         case topic_kind::command:
-        case topic_kind::host_online:
             return drop(topic, "not for a viewer");
     }
 }
@@ -110,6 +133,9 @@ void facility_viewer::handleState(const shared_topic& topic, std::string_view pa
         : topic.kind == topic_kind::slot     ? readSlot(payload, why)
                                              : readName(payload, why);
     if (!value) return drop(name, why);
+    // The broker hands over the retained topics in an order of its own, the meta not first: the
+    // first epoch heard is the owner's until a meta says otherwise.
+    if (view.epoch == 0) view.epoch = value->stamp.epoch;
     if (value->stamp.epoch != view.epoch) {
         return drop(name, "of epoch " + std::to_string(value->stamp.epoch) + ", not the owner's " +
                               std::to_string(view.epoch));
@@ -138,9 +164,7 @@ void facility_viewer::handleState(const shared_topic& topic, std::string_view pa
             if (topic.index > m_devices.slotCount(topic.device)) {
                 return drop(name, "no such slot here");
             }
-            if (newer(view.slots[topic.index])) {
-                m_devices.reportSlot(topic.device, topic.index, value->text);
-            }
+            if (newer(view.slots[topic.index])) applySlot(topic.device, topic.index, value->text);
             view.slotsHeard.insert(topic.index);
             break;
         default:
@@ -171,6 +195,7 @@ void facility_viewer::adoptEpoch(int device, device_view& view, std::uint64_t ep
     view.online = online;
     m_devices.setInSync(device, false);
     m_devices.clearState(device);
+    forgetKept(device);
     askSync(device);
 }
 
@@ -193,6 +218,7 @@ void facility_viewer::handleSync(const sync_answer& answer) {
         view.online = online;
         m_devices.setInSync(answer.device, false);
         m_devices.clearState(answer.device);
+        forgetKept(answer.device);
     }
     const std::uint64_t sequence = answer.stamp.sequence;
     const auto atLeast = [sequence](std::uint64_t& held) {
@@ -210,11 +236,39 @@ void facility_viewer::handleSync(const sync_answer& answer) {
     }
     for (const auto& [index, text] : answer.slots) {
         if (index <= m_devices.slotCount(answer.device) && atLeast(view.slots[index])) {
-            m_devices.reportSlot(answer.device, index, text);
+            applySlot(answer.device, index, text);
         }
     }
     view.lastSequence = std::max(view.lastSequence, sequence);
     m_devices.setInSync(answer.device, true);
+}
+
+void facility_viewer::setGone(slot_address slot, bool gone) {
+    const std::pair<int, int> key{slot.device, slot.index};
+    const auto forced = m_forced.find(key);
+    if (gone == (forced != m_forced.end())) return;
+    if (gone) {
+        m_forced.emplace(key, m_devices.slot(slot.device, slot.index));
+        m_devices.reportSlot(slot.device, slot.index, "");
+        return;
+    }
+    const std::string kept = forced->second;
+    m_forced.erase(forced);
+    m_devices.reportSlot(slot.device, slot.index, kept);
+}
+
+void facility_viewer::applySlot(int device, int index, const std::string& text) {
+    if (const auto forced = m_forced.find({device, index}); forced != m_forced.end()) {
+        forced->second = text;
+        return;
+    }
+    m_devices.reportSlot(device, index, text);
+}
+
+void facility_viewer::forgetKept(int device) {
+    for (auto& [slot, kept] : m_forced) {
+        if (slot.first == device) kept.clear();
+    }
 }
 
 void facility_viewer::askSync(int device) {

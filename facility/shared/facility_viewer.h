@@ -5,7 +5,11 @@
 // poll answers) from each connect until the viewer holds, for the owner's epoch, the state of
 // every destination and every slot the device's meta counts, or the owner's answer to a sync;
 // a new epoch (the owner started again) drops the device's state; a gap in the sequence asks for
-// a sync. orvo-host --facility runs it.
+// a sync. Liveness reaches the status slots as the status displays read them: while a device's
+// owner is gone (its will fired) the device's driver status slot (driverStatusSlot) reads empty,
+// no driver running, and while a host is gone its slot of every workstation status device reads
+// empty; what the owner says of those slots meanwhile is kept and shown once they are back.
+// orvo-host --facility runs it.
 //
 // Single-threaded: the facility's thread calls everything (the broker's messages are handed to
 // it); publish is called on that thread too.
@@ -38,13 +42,15 @@ public:
     facility_viewer(const facility_viewer&) = delete;
     facility_viewer& operator=(const facility_viewer&) = delete;
 
-    // The subscriptions a viewer needs: every device's state and liveness, and its replies.
+    // The subscriptions a viewer needs: every device's state and liveness, every host's
+    // liveness, and its replies.
     std::vector<std::string> subscriptions() const;
     // Connected: every device resyncs (asks the owner for a sync too); lost: every device goes
     // out of sync and keeps what it holds until the broker says otherwise.
     void connectionChanged(bool connected);
     // One message from the broker; anything not right is dropped with one debug line beginning
-    // "facility_viewer: ".
+    // "facility_viewer: ". An empty payload on a state or liveness topic is the owner clearing
+    // what the broker retained, and changes nothing.
     void handle(const std::string& topic, std::string_view payload);
 
     // True while any device is out of sync: the page says "resyncing".
@@ -80,6 +86,12 @@ private:
     // In sync once every destination and slot of the meta has been heard.
     void checkComplete(int device, device_view& view);
     void askSync(int device);
+    // Liveness: a slot forced empty while what it reports on is gone, or given back.
+    void setGone(slot_address slot, bool gone);
+    // A slot's text from the owner: shown, or kept while the slot is forced empty.
+    void applySlot(int device, int index, const std::string& text);
+    // A new epoch of device: what was kept of its forced slots is no longer the owner's.
+    void forgetKept(int device);
     void send(int device, facility_command command);
     void drop(const std::string& topic, const std::string& why) const;
 
@@ -89,4 +101,9 @@ private:
     const int m_workstation;
     const publisher m_publish;
     std::map<int, device_view> m_views;
+    // The driver status slots that report on each device, and the workstation status devices.
+    std::map<int, std::vector<slot_address>> m_driverStatus;
+    std::vector<int> m_workstationStatus;
+    // The slots forced empty, each with the owner's latest text for it.
+    std::map<std::pair<int, int>, std::string> m_forced;
 };

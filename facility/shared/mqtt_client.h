@@ -21,6 +21,9 @@
 
 class mqtt_client final {
 public:
+    // libmosquitto refuses a keep-alive below 5 s; MQTT's field holds 65535 at most.
+    static constexpr int kMinKeepAliveSeconds = 5;
+    static constexpr int kMaxKeepAliveSeconds = 65535;
     struct settings {
         std::string host;
         int port = 1883;
@@ -32,7 +35,8 @@ public:
         std::string livenessTopic;
         std::string birthPayload;
         std::string willPayload;
-        // The broker declares the connection dead after 1.5 times this without a packet.
+        // The broker declares the connection dead after 1.5 times this without a packet (and
+        // the will fires): kMinKeepAliveSeconds to kMaxKeepAliveSeconds.
         int keepAliveSeconds = 10;
     };
     struct message {

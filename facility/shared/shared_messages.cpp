@@ -366,6 +366,7 @@ std::string livenessPayload(const liveness& state) {
     Json::Value object(Json::objectValue);
     object["online"] = state.online;
     if (state.epoch != 0) object["epoch"] = Json::UInt64(state.epoch);
+    if (state.workstation != 0) object["ws"] = state.workstation;
     return written(object);
 }
 
@@ -460,6 +461,7 @@ std::optional<liveness> readLiveness(std::string_view payload, std::string& why)
         liveness state;
         state.online = fields.flag("online");
         if (object.isMember("epoch")) state.epoch = fields.count("epoch");
+        if (object.isMember("ws")) state.workstation = fields.number("ws", 1, kMaxTopicNumber);
         return state;
     });
 }

@@ -92,6 +92,7 @@ struct device_meta {
 struct liveness {
     bool online = false;
     std::uint64_t epoch = 0;  // the owner's, on a device's; 0 on a host's
+    int workstation = 0;      // the host's workstation, on a host's; 0 on a device's
 };
 
 struct facility_command {

@@ -292,6 +292,12 @@ void web_front_end::publish() {
     // waits for should not wait a frame behind the debug lines it caused.
     std::string update = m_view.update();
     if (!update.empty()) sendToAll(update);
+    if (const bool now = resyncing(); now != m_resyncing) {
+        m_resyncing = now;
+        json_writer out;
+        out.beginObject().key("t").value("sync").key("resyncing").value(now).endObject();
+        sendToAll(out.text());
+    }
     for (auto& [client, state] : m_clients) {
         for (std::string& text : state.answers) sendTo(client, std::move(text));
         state.answers.clear();
@@ -332,6 +338,8 @@ void web_front_end::welcome(uint64_t client) {
     // Whoever is here already gets what changed first, so the picture below is where the next
     // update starts for everyone.
     publish();
+    // The hello says it; the pages here already were told by the publish.
+    m_resyncing = resyncing();
     m_clients[client];
     sendTo(client, hello());
     sendTo(client, gallery());
@@ -474,6 +482,13 @@ void web_front_end::sendToAll(const std::string& text, bool client_state::*wante
     }
 }
 
+bool web_front_end::resyncing() const {
+    return std::any_of(m_devices.instances().begin(), m_devices.instances().end(),
+                       [this](const instance_entry& entry) {
+                           return m_devices.kind(entry.device) && !m_devices.inSync(entry.device);
+                       });
+}
+
 std::string web_front_end::hello() const {
     json_writer out;
     out.beginObject().key("t").value("hello");
@@ -494,6 +509,7 @@ std::string web_front_end::hello() const {
         out.endObject();
     }
     out.endArray();
+    out.key("resyncing").value(resyncing());
     std::vector<std::string> backlog;
     {
         const std::lock_guard<std::mutex> lock(m_debug->mutex);

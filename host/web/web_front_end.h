@@ -6,7 +6,8 @@
 //
 // A page that connects gets which workstation this is, the list of panel files, the devices and
 // the whole picture, then
-// every update; pages showing the same host stay in step. A page that goes away lets go of the
+// every update, and a "sync" message whenever a device goes out of sync or all are back; pages
+// showing the same host stay in step. A page that goes away lets go of the
 // buttons it held down. What answers a page's message goes out in the round that performed it;
 // changes of the host's own (a revertive, a timer, a command line) go out at most once every
 // kPublishIntervalMs, since a page paints no faster, so however fast they come each page gets
@@ -140,6 +141,9 @@ private:
     // To every page, or to those whose flag wanted is set.
     void sendToAll(const std::string& text, bool client_state::*wanted = nullptr);
     std::string hello() const;
+    // A device of the facility is out of sync (a shared facility's host resyncs): the header
+    // says "resyncing".
+    bool resyncing() const;
     std::string gallery() const;
     std::string query(const web_message& message) const;
 
@@ -167,4 +171,6 @@ private:
     // The panel files as the gallery lists them, read once between publishes however often
     // pages ask.
     mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;
+    // What the pages were last told of resyncing().
+    bool m_resyncing = false;
 };

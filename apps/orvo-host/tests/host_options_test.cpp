@@ -60,6 +60,31 @@ TEST(HostOptions, TheStuckLimitIsAPositiveNumberOfMilliseconds) {
     }
 }
 
+TEST(HostOptions, TheBrokerKeepAliveIsSecondsLibmosquittoTakesAndNeedsAFacility) {
+    const std::vector<std::string_view> viewer = {"--panels", "p", "--panel",    "x",
+                                                  "--config", "c", "--facility", "mqtt://h:1/f"};
+    result<host_options> options = parseHostOptions(viewer);
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().brokerKeepAlive, std::nullopt);
+    std::vector<std::string_view> args = viewer;
+    args.insert(args.end(), {"--broker-keepalive", "5"});
+    options = parseHostOptions(args);
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().brokerKeepAlive, 5);
+    for (const char* bad : {"4", "0", "65536", "5s"}) {
+        SCOPED_TRACE(bad);
+        args = viewer;
+        args.insert(args.end(), {"--broker-keepalive", bad});
+        const result<host_options> refused = parseHostOptions(args);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), "--broker-keepalive takes seconds from 5 to 65535, not "s + bad);
+    }
+    const result<host_options> alone =
+        parseHostOptions({"--panels", "p", "--panel", "x", "--broker-keepalive", "5"});
+    EXPECT_FALSE(alone.ok());
+    EXPECT_EQ(alone.error(), "--broker-credentials and --broker-keepalive need --facility");
+}
+
 TEST(HostOptions, ServesThePageWhereListenSays) {
     result<host_options> options = parseHostOptions({"--panels", "p", "--panel", "x"});
     ASSERT_TRUE(options.ok()) << options.error();

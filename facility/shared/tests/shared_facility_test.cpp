@@ -39,7 +39,8 @@ bool matches(std::string_view filter, std::string_view topic) {
 
 class fake_broker final {
 public:
-    using handler = std::function<void(const std::string& topic, const std::string& payload)>;
+    using handler =
+        std::function<void(const std::string& topic, const std::string& payload, bool retained)>;
     struct client {
         std::vector<std::string> filters;
         handler deliver;
@@ -54,16 +55,21 @@ public:
     void subscribe(client& who, const std::string& filter) {
         who.filters.push_back(filter);
         for (const auto& [topic, payload] : m_retained) {
-            if (matches(filter, topic)) m_queue.push_back({&who, topic, payload});
+            if (matches(filter, topic)) m_queue.push_back({&who, topic, payload, true});
         }
     }
     void publish(const std::string& topic, const std::string& payload, bool retain) {
-        if (retain) m_retained[topic] = payload;
+        // An empty retained message clears the topic, as MQTT has it.
+        if (retain && payload.empty()) {
+            m_retained.erase(topic);
+        } else if (retain) {
+            m_retained[topic] = payload;
+        }
         for (const auto& each : m_clients) {
             if (!each->connected) continue;
             for (const std::string& filter : each->filters) {
                 if (matches(filter, topic)) {
-                    m_queue.push_back({each.get(), topic, payload});
+                    m_queue.push_back({each.get(), topic, payload, false});
                     break;
                 }
             }
@@ -74,7 +80,7 @@ public:
         while (!m_queue.empty()) {
             const pending next = std::move(m_queue.front());
             m_queue.pop_front();
-            if (next.to->connected) next.to->deliver(next.topic, next.payload);
+            if (next.to->connected) next.to->deliver(next.topic, next.payload, next.retained);
         }
     }
     // Drops what waits for who, as a cut connection loses it.
@@ -89,6 +95,7 @@ private:
         client* to;
         std::string topic;
         std::string payload;
+        bool retained;
     };
     std::vector<std::unique_ptr<client>> m_clients;
     std::deque<pending> m_queue;
@@ -125,9 +132,8 @@ struct viewer_host {
     viewer_host(fake_broker& broker, const std::string& host, int workstation) {
         writeConfiguration(folder);
         devices = std::make_unique<facility>(folder.path().string());
-        connection = &broker.join([this](const std::string& topic, const std::string& payload) {
-            viewer->handle(topic, payload);
-        });
+        connection = &broker.join([this](const std::string& topic, const std::string& payload,
+                                         bool) { viewer->handle(topic, payload); });
         viewer = std::make_unique<facility_viewer>(
             *devices, "demo", host, workstation,
             [&broker](const std::string& topic, const std::string& payload, bool retain) {
@@ -163,15 +169,16 @@ protected:
     void startOwner(std::uint64_t epoch) {
         owner.reset();
         ownerConnection =
-            &broker.join([this](const std::string& topic, const std::string& payload) {
-                owner->handle(topic, payload);
-            });
+            &broker.join([this](const std::string& topic, const std::string& payload,
+                                bool retained) { owner->handle(topic, payload, retained); });
         owner = std::make_unique<facility_owner>(
             *ownerDevices, "demo", "owner", epoch,
             [this](const std::string& topic, const std::string& payload, bool retain) {
                 broker.publish(topic, payload, retain);
             });
-        broker.subscribe(*ownerConnection, "orvo/demo/cmd/+");
+        for (const std::string& filter : owner->subscriptions()) {
+            broker.subscribe(*ownerConnection, filter);
+        }
         owner->publishAll();
     }
 
@@ -275,6 +282,33 @@ TEST_F(SharedFacility, ANewEpochDropsTheCacheAndReadsTheStateAfresh) {
     EXPECT_TRUE(one.devices->inSync(13));
 }
 
+TEST_F(SharedFacility, AnOwnerStartedAgainClearsWhatTheBrokerRetainsAndItNoLongerHolds) {
+    ownerDevices->writeSlot(13, 2, "1");
+    ownerDevices->writeSlot(13, 4, "3");
+    ownerDevices->writeSlot(13, 2, "");
+    // A device the configuration no longer has, from a run before.
+    broker.publish("orvo/demo/dev/77/meta", "{}", true);
+    broker.run();
+    ASSERT_TRUE(broker.m_retained.contains("orvo/demo/dev/13/slot/2"));
+    startOwner(2000);
+    broker.run();
+    EXPECT_FALSE(broker.m_retained.contains("orvo/demo/dev/13/slot/2"));
+    EXPECT_FALSE(broker.m_retained.contains("orvo/demo/dev/77/meta"));
+    EXPECT_TRUE(broker.m_retained.contains("orvo/demo/dev/13/slot/4"));
+    EXPECT_TRUE(broker.m_retained.contains("orvo/demo/dev/12/xpt/3"));
+    // Every topic retained is the new epoch's: a viewer that connects now has nothing to drop.
+    for (const auto& [topic, payload] : broker.m_retained) {
+        if (!topic.ends_with("/online")) {
+            EXPECT_NE(payload.find("\"epoch\":2000,"), std::string::npos) << topic;
+        }
+    }
+    debug_capture capture;
+    viewer_host one(broker, "ws1", 1);
+    broker.run();
+    EXPECT_TRUE(one.devices->inSync(13));
+    EXPECT_EQ(capture.lines(), texts{});
+}
+
 TEST_F(SharedFacility, ASequenceGapAsksForASync) {
     viewer_host one(broker, "ws1", 1);
     broker.run();
@@ -286,7 +320,7 @@ TEST_F(SharedFacility, ASequenceGapAsksForASync) {
     ASSERT_EQ(one.devices->routedSource(12, 1), 0);
     std::vector<std::string> commands;
     fake_broker::client& watcher =
-        broker.join([&commands](const std::string&, const std::string& payload) {
+        broker.join([&commands](const std::string&, const std::string& payload, bool) {
             commands.push_back(payload);
         });
     broker.subscribe(watcher, "orvo/demo/cmd/+");

@@ -152,6 +152,10 @@ TEST(SharedMessages, PayloadsReadBackAsBuiltAndTextsKeepEveryByte) {
     ASSERT_TRUE(up) << why;
     EXPECT_TRUE(up->online);
     EXPECT_EQ(up->epoch, 7u);
+    const std::optional<liveness> host = readLiveness(livenessPayload({false, 0, 2}), why);
+    ASSERT_TRUE(host) << why;
+    EXPECT_EQ(host->workstation, 2);
+    EXPECT_EQ(up->workstation, 0);
 
     facility_command rename;
     rename.kind = facility_command::op::rename;
@@ -224,6 +228,8 @@ TEST(SharedMessages, PayloadsOutOfShapeAreRefusedSayingWhy) {
     EXPECT_EQ(why, "a slot is not [INDEX, TEXT] in rising index order from 1");
     EXPECT_FALSE(readLiveness(R"({"online":1})", why));
     EXPECT_EQ(why, "online is no true or false");
+    EXPECT_FALSE(readLiveness(R"({"online":true,"ws":0})", why));
+    EXPECT_EQ(why, "ws is no number from 1 to 2147483647");
     EXPECT_FALSE(readCrosspoint(std::string(kMaxPayloadBytes + 1, ' '), why));
     EXPECT_EQ(why, "more than 4194304 bytes");
 }

@@ -145,6 +145,7 @@
         case 'full': applyFull(message); drawn = true; break;
         case 'update': applyUpdate(message); drawn = true; break;
         case 'hello': applyHello(message); break;
+        case 'sync': showSync(message.resyncing); break;
         case 'gallery': applyGallery(message); break;
         case 'debug': appendLog('debug', message.lines); break;
         case 'commands': appendLog('commands', message.lines); break;
@@ -172,7 +173,13 @@
     }
   }
 
+  // A shared facility's host holds a device out of sync until it has the owner's state again.
+  function showSync(resyncing) {
+    setLink(resyncing ? 'connecting' : 'live', resyncing ? 'resyncing' : 'live');
+  }
+
   function applyHello(message) {
+    showSync(message.resyncing);
     showWorkstation(message.workstation || { number: 0, name: '' });
     showDevices(message.devices || []);
     const log = document.getElementById('log-debug');

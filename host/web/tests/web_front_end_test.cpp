@@ -188,6 +188,18 @@ TEST_F(WebFrontEndDevices, EachDeviceOfTheHelloCarriesItsKindButAnInstanceWithou
     });
 }
 
+TEST_F(WebFrontEnd, TheHeaderIsToldWhileADeviceIsOutOfSync) {
+    devices->setInSync(12, false);
+    run([this](web_test_client& page) {
+        EXPECT_NE(page.read().find(R"(}],"resyncing":true,)"), std::string::npos);
+        // Back in sync between two rounds: the next publish says so, once.
+        host->queue().post([this] { devices->setInSync(12, true); });
+        EXPECT_EQ(page.readUntil(R"("t":"sync")"), R"({"t":"sync","resyncing":false})");
+        page.send(R"({"op":"press","path":"go","id":1})");
+        EXPECT_EQ(page.readUntil("result"), R"({"t":"result","re":1,"ok":true,"text":""})");
+    });
+}
+
 TEST_F(WebFrontEnd, ABurstOfPressesInOneWriteIsPerformedToTheLast) {
     run([](web_test_client& page) {
         page.readUntil(R"("t":"full")");
