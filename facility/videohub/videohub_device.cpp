@@ -91,7 +91,7 @@ void videohub_device::hand(event next) {
         const std::lock_guard lock(m_mutex);
         m_inbox.push_back(std::move(next));
     }
-    PostMessageA(m_window, kHanded, 0, 0);
+    postFromAnyThread(m_window, kHanded, 0, 0);
 }
 
 LRESULT videohub_device::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -210,7 +210,8 @@ void videohub_device::takeLabels(int database, const videohub_block& block) {
     for (const std::string& line : block.lines) {
         const std::optional<videohub_indexed_line> entry = videohubIndexedLine(line);
         if (!entry || entry->index >= count) continue;
-        m_devices.reportName(m_device, database, entry->index + 1, entry->text);
+        // A control byte has no place in a name database; it goes out as a blank too.
+        m_devices.reportName(m_device, database, entry->index + 1, videohubPrintable(entry->text));
     }
 }
 

@@ -78,7 +78,7 @@ void videohub_server::hand(event next) {
         const std::lock_guard lock(m_mutex);
         m_inbox.push_back(std::move(next));
     }
-    PostMessageA(m_window, kHanded, 0, 0);
+    postFromAnyThread(m_window, kHanded, 0, 0);
 }
 
 LRESULT videohub_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
