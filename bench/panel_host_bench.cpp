@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +16,17 @@
 #include <benchmark/benchmark.h>
 
 #include "facility/devices/facility.h"
+#include "facility/videohub/videohub_device.h"
+#include "facility/videohub/videohub_simulator.h"
 #include "host/panel/component_path.h"
 #include "host/panel/operator_actions.h"
 #include "host/panel/panel_root.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/host_clock.h"
+#include "platform/win32/window_messages.h"
 #include "protocol/command_text.h"
 #include "protocol/host_command.h"
+#include "tcp_round_trip.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
 #include "testing/test_system_folder.h"
@@ -506,6 +511,87 @@ void hostTakeToTally(benchmark::State& state) {
     }
 }
 BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same take with rtr_main's owner a simulated hub of 288 x 288 on loopback (the take goes
+// out as a routing block, the tally follows the hub's update), beside the floor measured in the
+// same run: a raw TCP round trip plus the in-process take. ratio is the take over that floor.
+void hostTakeToTallyThroughVideohub(benchmark::State& state) {
+    double inProcessMicros = 0;
+    {
+        demo_facility plain;
+        if (!readyToTake(state, plain.running)) return;
+        constexpr int kTakes = 200;
+        const auto start = std::chrono::steady_clock::now();
+        for (int n = 0; n < kTakes; ++n) {
+            const bool picked = plain.running.actions().press(n % 2 == 0 ? "src2" : "src1").ok();
+            if (!picked || !plain.running.actions().press("take/take").ok()) {
+                state.SkipWithError("the take did not take in process");
+                return;
+            }
+        }
+        inProcessMicros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count() /
+            kTakes;
+    }
+    const double tcpMicros = tcpRoundTripMicros(2000);
+    videohub_simulator_settings settings;
+    settings.model.inputs = 288;
+    settings.model.outputs = 288;
+    videohub_simulator hub(settings);
+    const result<uint16_t> port = hub.listen("127.0.0.1", 0);
+    if (!port.ok() || tcpMicros < 0) {
+        state.SkipWithError("no loopback here");
+        return;
+    }
+    demo_facility demo;
+    videohub_device router(demo.running.devices(), kDemoRouter, 14, "127.0.0.1", port.value());
+    router.start();
+    const auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        MSG message;
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+            demo.running.host().settle();
+        }
+        return done();
+    };
+    if (!pumpUntil([&] { return demo.running.devices().inSync(kDemoRouter); })) {
+        state.SkipWithError("the hub's dump did not come");
+        return;
+    }
+    if (!readyToTake(state, demo.running)) return;
+    operator_actions& actions = demo.running.actions();
+    const std::string tallies[] = {tallyOf(demo.running, 1), tallyOf(demo.running, 2)};
+    int source = 1;
+    double takenSeconds = 0;
+    for (auto _ : state) {
+        source = 3 - source;
+        const action_result picked = actions.press(source == 1 ? "src1" : "src2");
+        const auto start = std::chrono::steady_clock::now();
+        const action_result taken = actions.press("take/take");
+        const bool shown = pumpUntil([&] {
+            const action_result tally = actions.get("dest1/lblTally", "text");
+            return tally.ok() && tally.value() == tallies[source - 1];
+        });
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        takenSeconds += seconds;
+        state.SetIterationTime(seconds);
+        if (!picked.ok() || !taken.ok() || !shown) {
+            state.SkipWithError("the take did not reach the tally");
+            return;
+        }
+    }
+    state.counters["tcp_round_trip_us"] = tcpMicros;
+    state.counters["in_process_take_us"] = inProcessMicros;
+    state.counters["floor_us"] = tcpMicros + inProcessMicros;
+    if (state.iterations() > 0) {
+        const double takeMicros = takenSeconds * 1e6 / static_cast<double>(state.iterations());
+        state.counters["ratio"] = takeMicros / (tcpMicros + inProcessMicros);
+    }
+}
+BENCHMARK(hostTakeToTallyThroughVideohub)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One whole routing cycle as the operator does it: a source, the destination, take, to the tally.
 void hostRoutingCycle(benchmark::State& state) {

@@ -4,7 +4,8 @@
 // simulation.xml, publishes every device's state on the broker and performs the hosts' commands
 // in the order they arrive (facility_owner.h). Each device has a connection of its own whose will
 // says the device is down, so a killed owner shows every device down at once. Runs until SIGINT
-// or SIGTERM.
+// or SIGTERM. A router of type "videohub" is a real hub's, which its device here speaks to
+// (videohub_device.h); --videohub shows a router of the facility as a Videohub.
 #include <pthread.h>  // for pthread_sigmask
 #include <signal.h>   // for sigwait
 #include <unistd.h>   // for gethostname
@@ -28,14 +29,18 @@
 #include "facility/shared/shared_messages.h"
 #include "facility/simulation/facility_simulation.h"
 #include "facility/simulation/facility_simulator.h"
+#include "facility/videohub/videohub_device.h"
+#include "facility/videohub/videohub_server.h"
 #include "host/panel/work_queue.h"
 #include "platform/win32/host_clock.h"
+#include "platform/win32/window_messages.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: orvo-facility --config DIR [--system NAME] --facility mqtt://HOST:PORT/NAME\n"
     "                     [--broker-credentials FILE] [--broker-keepalive SECONDS]\n"
+    "                     [--videohub DEVICE=ADDRESS:PORT]...\n"
     "       orvo-facility --help\n";
 // The longest the thread sleeps, so a simulated slot is never late by more than this.
 constexpr int kIdleMs = 50;
@@ -46,6 +51,7 @@ struct facility_options {
     std::string facility;
     std::string credentials;
     std::optional<int> keepAlive;
+    std::vector<videohub_exposure> videohubs;
     bool help = false;
 };
 
@@ -58,6 +64,13 @@ result<facility_options> parseOptions(int argc, char** argv) {
             return options;
         }
         std::string keepAlive;
+        if (name == "--videohub") {
+            if (i + 1 >= argc) return failed{name + " needs a value"};
+            result<videohub_exposure> exposed = parseVideohubExposure(argv[++i]);
+            if (!exposed.ok()) return failed{exposed.error()};
+            options.videohubs.push_back(std::move(exposed).value());
+            continue;
+        }
         std::string* value = name == "--config"               ? &options.config
                              : name == "--system"             ? &options.system
                              : name == "--facility"           ? &options.facility
@@ -216,6 +229,26 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The hubs' blocks and the Videohub clients' reach the devices through this thread's windows.
+    const std::vector<std::unique_ptr<videohub_device>> hubRouters = startVideohubDevices(devices);
+    std::vector<std::unique_ptr<videohub_server>> videohubs;
+    for (const videohub_exposure& exposed : options.videohubs) {
+        if (!devices.isRouter(exposed.device)) {
+            std::cerr << "orvo-facility: --videohub " << exposed.device
+                      << ": no router of the facility\n";
+            return 2;
+        }
+        auto& served =
+            videohubs.emplace_back(std::make_unique<videohub_server>(devices, exposed.device));
+        const result<uint16_t> bound = served->listen(exposed.address, exposed.port);
+        if (!bound.ok()) {
+            std::cerr << "orvo-facility: --videohub " << exposed.device << ": " << bound.error()
+                      << '\n';
+            return 1;
+        }
+        std::cout << "orvo-facility: router " << exposed.device << " is a Videohub on "
+                  << exposed.address << ':' << bound.value() << '\n';
+    }
     std::cout << "orvo-facility: owning " << numbers.size() << " devices of " << options.facility
               << " (epoch " << epoch << ")\n"
               << std::flush;
@@ -232,12 +265,18 @@ int main(int argc, char** argv) {
                   clock.now());
     while (!ended) {
         queue.run(10000);
+        MSG message;
+        for (int handled = 0; handled < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
+             ++handled) {
+            DispatchMessageA(&message);
+        }
         while (simulator.writeDue(clock.now(), false)) {
         }
         state.tick();
         queue.waitFor(std::chrono::milliseconds(kIdleMs));
     }
     waiter.join();
+    videohubs.clear();
     state.flush();
     // Said down on purpose: a clean disconnect sends no will.
     for (std::size_t n = 0; n < liveness.size(); ++n) {

@@ -41,6 +41,18 @@ std::optional<unsigned> numberIn(std::string_view text, unsigned low, unsigned h
 
 }  // namespace
 
+result<videohub_exposure> parseVideohubExposure(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    videohub_exposure exposed;
+    const std::optional<unsigned> device = numberIn(text.substr(0, equals), 1, kMaxDevice);
+    if (!device || equals == std::string_view::npos ||
+        !parseListenAddress(text.substr(equals + 1), exposed.address, exposed.port)) {
+        return failed{"--videohub takes DEVICE=ADDRESS:PORT, not " + std::string(text)};
+    }
+    exposed.device = static_cast<int>(*device);
+    return exposed;
+}
+
 bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port) {
     const size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) return false;
@@ -163,17 +175,9 @@ result<host_options> parseHostOptions(const std::vector<std::string_view>& args)
         }
         if (name == "--allow-host") options.allowHosts.push_back(allowed);
         if (name == "--videohub") {
-            const std::size_t equals = videohub.find('=');
-            videohub_exposure exposed;
-            const std::optional<unsigned> device =
-                numberIn(videohub.substr(0, equals), 1, kMaxDevice);
-            if (!device || equals == std::string::npos ||
-                !parseListenAddress(std::string_view(videohub).substr(equals + 1), exposed.address,
-                                    exposed.port)) {
-                return failed{"--videohub takes DEVICE=ADDRESS:PORT, not " + videohub};
-            }
-            exposed.device = static_cast<int>(*device);
-            options.videohubs.push_back(std::move(exposed));
+            result<videohub_exposure> exposed = parseVideohubExposure(videohub);
+            if (!exposed.ok()) return failed{exposed.error()};
+            options.videohubs.push_back(std::move(exposed).value());
         }
         if (name == "--broker-keepalive") {
             const std::optional<unsigned> seconds = numberIn(

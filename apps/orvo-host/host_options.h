@@ -104,6 +104,8 @@ bool holdsFacility(const std::filesystem::path& systemFolder);
 // ADDRESS:PORT as --listen takes it ("127.0.0.1:8080", "[::1]:0"): a numeric address and a port
 // from 0 to 65535; false for anything else.
 bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port);
+// DEVICE=ADDRESS:PORT of --videohub (on orvo-host and orvo-facility); why not, naming the option.
+result<videohub_exposure> parseVideohubExposure(std::string_view text);
 
 // How orvo-host is called, for its usage message.
 extern const char* const kHostUsage;

@@ -38,6 +38,7 @@
 #include "facility/shared/mqtt_client.h"
 #include "facility/shared/shared_messages.h"
 #include "facility/simulation/facility_simulation.h"
+#include "facility/videohub/videohub_device.h"
 #include "facility/videohub/videohub_server.h"
 #include "host/core/component_call.h"
 #include "host/core/component_watchdog.h"
@@ -401,6 +402,10 @@ int main(int argc, char** argv) {
     if (options.desktop) {
         std::cerr << "orvo-host: serving the desktop bus at " << desktopSocket << "\n";
     }
+    // The routers whose owner is a real Videohub (type "videohub" in instances.xml) connect to
+    // it; a viewer's are its owner's to connect.
+    std::vector<std::unique_ptr<videohub_device>> hubRouters;
+    if (!shared) hubRouters = startVideohubDevices(devices);
     // Each router shown as a Videohub answers on the host thread, there before the first panel.
     std::vector<std::unique_ptr<videohub_server>> videohubs;
     for (const videohub_exposure& exposed : options.videohubs) {
@@ -463,6 +468,7 @@ int main(int argc, char** argv) {
     // Before the queue it posts to goes with the host.
     broker.reset();
     videohubs.clear();
+    hubRouters.clear();
     setWindowMessageWaker({});
     // What the last rounds changed, and what the components did as they went.
     if (state) state->flush();

@@ -5,7 +5,7 @@ videohub_builder::videohub_builder(std::string_view header) : m_text(header) { m
 videohub_builder& videohub_builder::field(std::string_view name, std::string_view value) {
     m_text.append(name);
     m_text += ": ";
-    appendValue(value);
+    m_text += videohubPrintable(value);
     m_text += '\n';
     ++m_lines;
     return *this;
@@ -14,7 +14,7 @@ videohub_builder& videohub_builder::field(std::string_view name, std::string_vie
 videohub_builder& videohub_builder::indexed(int index, std::string_view text) {
     m_text += std::to_string(index);
     m_text += ' ';
-    appendValue(text);
+    m_text += videohubPrintable(text);
     m_text += '\n';
     ++m_lines;
     return *this;
@@ -24,9 +24,11 @@ videohub_builder& videohub_builder::indexed(int index, int number) {
     return indexed(index, std::to_string(number));
 }
 
-void videohub_builder::appendValue(std::string_view value) {
-    for (const char c : value) {
+std::string videohubPrintable(std::string_view value) {
+    std::string printable(value);
+    for (char& c : printable) {
         const auto byte = static_cast<unsigned char>(c);
-        m_text += byte < 0x20 || byte == 0x7f ? ' ' : c;
+        if (byte < 0x20 || byte == 0x7f) c = ' ';
     }
+    return printable;
 }

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// value with each control byte (a line end among them) as a blank: what a label may hold on the
+// wire, and in a name database when a hub's label comes in.
+std::string videohubPrintable(std::string_view value);
+
 class videohub_builder final {
 public:
     // header without its ':' ("VIDEO OUTPUT ROUTING").
@@ -26,9 +30,6 @@ public:
     static std::string nak() { return "NAK\n\n"; }
 
 private:
-    // Appends value with each control byte (a line end among them) as a blank.
-    void appendValue(std::string_view value);
-
     std::string m_text;
     int m_lines = 0;
 };

@@ -1,41 +1,18 @@
 #include "facility/videohub/videohub_hub.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "facility/videohub/videohub_builder.h"
 
 namespace {
 
-constexpr const char* kPreamble = "PROTOCOL PREAMBLE";
-constexpr const char* kDevice = "VIDEOHUB DEVICE";
-constexpr const char* kInputLabels = "INPUT LABELS";
-constexpr const char* kOutputLabels = "OUTPUT LABELS";
-constexpr const char* kMonitoringLabels = "MONITORING OUTPUT LABELS";
-constexpr const char* kLocks = "VIDEO OUTPUT LOCKS";
-constexpr const char* kRouting = "VIDEO OUTPUT ROUTING";
-constexpr const char* kMonitoringRouting = "VIDEO MONITORING OUTPUT ROUTING";
-constexpr const char* kConfiguration = "CONFIGURATION";
-constexpr const char* kTakeMode = "TAKE MODE";
-constexpr const char* kEndPrelude = "END PRELUDE";
-constexpr const char* kPing = "PING";
+using namespace videohub_headers;
 
 std::vector<std::string> numberedLabels(const char* word, int count) {
     std::vector<std::string> labels;
     for (int n = 1; n <= count; ++n) labels.push_back(std::string(word) + ' ' + std::to_string(n));
     return labels;
-}
-
-// The number that is all of text, as a port or a route gives it; nullopt otherwise.
-std::optional<int> portNumber(std::string_view text) {
-    int number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || text.front() == '-' || error != std::errc() ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return number;
 }
 
 template <typename value>
@@ -66,7 +43,7 @@ videohub_hub::videohub_hub(videohub_model model)
 bool videohub_hub::versionAtLeast(int minor) const {
     const std::string& version = m_model.version;
     if (!version.starts_with("2.")) return true;  // a later major version has everything
-    const std::optional<int> ours = portNumber(std::string_view(version).substr(2));
+    const std::optional<int> ours = videohubNumber(std::string_view(version).substr(2));
     return ours && *ours >= minor;
 }
 
@@ -171,7 +148,7 @@ videohub_request videohub_hub::check(const videohub_block& block, int connection
             if ((lock != 'O' && lock != 'U' && lock != 'F') || (lock != 'F' && others)) return {};
             request.locks.emplace_back(port, lock);
         } else {
-            const std::optional<int> input = portNumber(entry->text);
+            const std::optional<int> input = videohubNumber(entry->text);
             if (!input || *input >= m_model.inputs) return {};
             if (block.header == kMonitoringRouting) {
                 request.monitoringRoutes.emplace_back(port, *input);

@@ -76,17 +76,22 @@ void videohub_reader::reset() {
     m_block.reset();
 }
 
-std::optional<videohub_indexed_line> videohubIndexedLine(std::string_view line) {
-    const std::size_t space = line.find(' ');
-    const std::string_view digits = line.substr(0, space);
-    int index = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    if (digits.empty() || digits.front() == '-' || error != std::errc() ||
-        end != digits.data() + digits.size()) {
+std::optional<int> videohubNumber(std::string_view text) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size()) {
         return std::nullopt;
     }
+    return number;
+}
+
+std::optional<videohub_indexed_line> videohubIndexedLine(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    const std::optional<int> index = videohubNumber(line.substr(0, space));
+    if (!index) return std::nullopt;
     return videohub_indexed_line{
-        index, space == std::string_view::npos ? std::string_view() : line.substr(space + 1)};
+        *index, space == std::string_view::npos ? std::string_view() : line.substr(space + 1)};
 }
 
 std::optional<videohub_field_line> videohubFieldLine(std::string_view line) {

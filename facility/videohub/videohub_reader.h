@@ -50,6 +50,26 @@ private:
     std::size_t m_skipped = 0;
 };
 
+// The headers of the blocks a hub and its clients know.
+namespace videohub_headers {
+inline constexpr const char* kPreamble = "PROTOCOL PREAMBLE";
+inline constexpr const char* kDevice = "VIDEOHUB DEVICE";
+inline constexpr const char* kInputLabels = "INPUT LABELS";
+inline constexpr const char* kOutputLabels = "OUTPUT LABELS";
+inline constexpr const char* kMonitoringLabels = "MONITORING OUTPUT LABELS";
+inline constexpr const char* kLocks = "VIDEO OUTPUT LOCKS";
+inline constexpr const char* kRouting = "VIDEO OUTPUT ROUTING";
+inline constexpr const char* kMonitoringRouting = "VIDEO MONITORING OUTPUT ROUTING";
+inline constexpr const char* kConfiguration = "CONFIGURATION";
+inline constexpr const char* kTakeMode = "TAKE MODE";
+inline constexpr const char* kEndPrelude = "END PRELUDE";
+inline constexpr const char* kPing = "PING";
+}  // namespace videohub_headers
+
+// The number that is all of text (digits only), as a port, a route or a size gives it; nullopt
+// otherwise.
+std::optional<int> videohubNumber(std::string_view text);
+
 // "N text" lines of a label, routing or lock block: N a port number (digits only) and the text
 // all after the first space; nullopt when the line is not in that form.
 struct videohub_indexed_line {

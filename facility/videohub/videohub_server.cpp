@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "facility/videohub/videohub_builder.h"
+#include "facility/videohub/videohub_device.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/owned_window.h"
 
@@ -13,9 +14,6 @@ constexpr const char* kWindowClass = "orvo_videohub_server";
 constexpr UINT kHanded = WM_USER + 1;
 // As many connections as a real hub takes and then some: panels, apps and a monitor or two.
 constexpr int kMaxConnections = 32;
-
-// A lock slot holding anything but "0" or blanks locks the destination, as the panels read it.
-bool isLocked(const std::string& slot) { return slot.find_first_not_of(" 0") != std::string::npos; }
 
 videohub_model modelOf(const facility& devices, int device) {
     videohub_model model;
@@ -27,22 +25,12 @@ videohub_model modelOf(const facility& devices, int device) {
     return model;
 }
 
-// The lock infodriver of the router's first instance: <instance>_lock, as the panels find it.
-int lockDeviceOf(const facility& devices, int device) {
-    for (const instance_entry& entry : devices.instances()) {
-        if (entry.device != device) continue;
-        const std::optional<instance_entry> lock = devices.instance(entry.name + "_lock");
-        return lock ? lock->device : 0;
-    }
-    return 0;
-}
-
 }  // namespace
 
 videohub_server::videohub_server(facility& devices, int device)
     : m_devices(devices),
       m_device(device),
-      m_lockDevice(lockDeviceOf(devices, device)),
+      m_lockDevice(videohubLockDevice(devices, device)),
       m_hub(modelOf(devices, device)) {
     const videohub_model& model = m_hub.model();
     for (int input = 0; input < model.inputs; ++input) {
@@ -52,7 +40,7 @@ videohub_server::videohub_server(facility& devices, int device)
         m_hub.setOutputLabel(output, devices.name(device, 1, output + 1).value_or(""));
         // Videohub has no output on no input: one that carries none shows input 0.
         m_hub.setRoute(output, std::max(devices.routedSource(device, output + 1) - 1, 0));
-        if (m_lockDevice > 0 && isLocked(devices.slot(m_lockDevice, output + 1))) {
+        if (m_lockDevice > 0 && isLockedSlot(devices.slot(m_lockDevice, output + 1))) {
             m_hub.setLockOwner(output, videohub_hub::kElsewhere);
         }
     }
@@ -90,7 +78,7 @@ void videohub_server::hand(event next) {
         const std::lock_guard lock(m_mutex);
         m_inbox.push_back(std::move(next));
     }
-    PostMessageA(m_window, kHanded, 0, 0);
+    postFromAnyThread(m_window, kHanded, 0, 0);
 }
 
 LRESULT videohub_server::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,7 +146,7 @@ void videohub_server::revertive(int device, int index, int info, const std::stri
     }
     const auto asked = m_askedLocks.find(output);
     int owner = videohub_hub::kNobody;
-    if (isLocked(text))
+    if (isLockedSlot(text))
         owner = asked != m_askedLocks.end() ? asked->second : videohub_hub::kElsewhere;
     if (asked != m_askedLocks.end()) m_askedLocks.erase(asked);
     if (m_hub.setLockOwner(output, owner)) sendLocks({output});

@@ -182,7 +182,33 @@ desktop_bus_member* bus() {
 }
 
 // Handles every arrival from the bus that is already there.
+// Posts of other threads, taken into the queue by the window thread; the flag spares it the lock
+// while there are none.
+std::mutex& otherThreadsMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::deque<MSG>& otherThreadsPosts() {
+    static auto* posts = new std::deque<MSG>;
+    return *posts;
+}
+
+std::atomic<bool> g_hasOtherThreadsPosts{false};
+
 void handleArrivals() {
+    if (g_hasOtherThreadsPosts.exchange(false)) {
+        std::deque<MSG> posts;
+        {
+            std::lock_guard<std::mutex> lock(otherThreadsMutex());
+            posts.swap(otherThreadsPosts());
+        }
+        for (const MSG& post : posts) {
+            if (findLocal(post.hwnd) != nullptr) {
+                queuePost(post.hwnd, post.message, post.wParam, post.lParam);
+            }
+        }
+    }
     if (desktop_bus_member* member = bus()) {
         while (member->pump(false)) {
         }
@@ -446,6 +472,15 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         target = toHwnd(record->handle);
     }
     return queuePost(target, message, wParam, lParam) ? 1 : 0;
+}
+
+void postFromAnyThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    {
+        std::lock_guard<std::mutex> lock(otherThreadsMutex());
+        otherThreadsPosts().push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+    }
+    g_hasOtherThreadsPosts = true;
+    wakeWindowThread();
 }
 
 void PostQuitMessage(int exitCode) {

@@ -159,6 +159,11 @@ LONG_PTR SetWindowLongPtrA(HWND window, int offset, LONG_PTR value);
 // process that does not answer within the bus's send limit (desktop_bus_member.h), as a send to
 // a hung window times out on Windows.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Any thread: queues the message for a window of this process, for a thread other than the window
+// thread (a network thread handing work over). The window thread takes it into its queue at its
+// next PeekMessage or GetMessage, and the waker (setWindowMessageWaker) is called so a sleeping
+// window thread gets there; a window gone by then drops it.
+void postFromAnyThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message for the window's thread; a null window posts a thread message. FALSE when the
 // handle names no window, and FALSE with ERROR_NOT_ENOUGH_QUOTA when the window's queue already
 // holds kMaxPostedMessages (for a window of another process: when that many wait here for it to

@@ -1,7 +1,9 @@
 #include "platform/win32/window_messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,35 @@ TEST_F(WindowMessages, PostsToADestroyedWindowAreDropped) {
     DestroyWindow(window);
     MSG message{};
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowMessages, PostsFromOtherThreadsArriveInOrderAndWakeTheWindowThread) {
+    HWND window = create(HWND_MESSAGE);
+    HWND gone = create(HWND_MESSAGE);
+    std::atomic<int> wakes = 0;
+    const auto previous = setWindowMessageWaker([&wakes] { ++wakes; });
+    // While the window thread posts and takes its own, as a host thread does.
+    std::thread other([&] {
+        for (WPARAM n = 0; n < 1000; ++n) postFromAnyThread(window, kPing, n, 1);
+    });
+    MSG message{};
+    for (WPARAM n = 0; n < 1000; ++n) {
+        PostMessageA(window, kPing, n, 0);
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    other.join();
+    // A window gone before the window thread takes the post never gets it.
+    std::thread([gone] { postFromAnyThread(gone, kPing, 0, 1); }).join();
+    setWindowMessageWaker(previous);
+    DestroyWindow(gone);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    std::vector<WPARAM> fromOther;
+    for (const received& each : log()) {
+        if (each.message == kPing && each.lParam == 1) fromOther.push_back(each.wParam);
+    }
+    ASSERT_EQ(fromOther.size(), 1000u);
+    EXPECT_TRUE(std::is_sorted(fromOther.begin(), fromOther.end()));
+    EXPECT_EQ(wakes, 1001);
 }
 
 TEST_F(WindowMessages, AProcessHoldsAtMostItsQuotaOfWindows) {
