@@ -32,6 +32,8 @@
 #include "facility/devices/facility.h"
 #include "facility/devices/facility_state_file.h"
 #include "facility/drivers/facility_drivers.h"
+#include "facility/history/take_history.h"
+#include "facility/history/take_recorder.h"
 #include "facility/link_service/network_link_service.h"
 #include "facility/shared/broker_credentials.h"
 #include "facility/shared/facility_viewer.h"
@@ -319,6 +321,13 @@ int main(int argc, char** argv) {
         state.emplace(devices, options.systemFolder());
         state->read();
     }
+    // Who routed what: kept by the process that owns the devices, so not by a viewer.
+    std::unique_ptr<take_history> history;
+    std::optional<take_recorder> recorder;
+    if (!options.config.empty() && !shared) {
+        history = keepTakeHistory(options.systemFolder(), "orvo-host");
+        if (history) recorder.emplace(devices, *history);
+    }
     // From before the first component loads until after the last is deleted. A host stopped while
     // a component call is stuck still leaves the devices' state on the disk; the stuck call is a
     // component's own, which leaves the facility alone.
@@ -414,6 +423,7 @@ int main(int argc, char** argv) {
     }
     panel_host host(devices, clock, panel_root(options.panels),
                     component_path::parse(componentPathText(options)));
+    host.setWorkstation(static_cast<int>(workstationNumber()));
     headless_session session(host, devices, writeLine);
     if (broker) {
         hostQueue = &host.queue();
