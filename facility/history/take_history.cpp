@@ -1,10 +1,12 @@
 #include "facility/history/take_history.h"
 
 #include <sqlite3.h>
+#include <unistd.h>  // for access
 
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -22,13 +24,15 @@ constexpr std::int64_t kDayMs = 86400000;
 constexpr const char kColumns[] =
     "id, time_ms, workstation, panel, device, destination, source_before, source_after, "
     "confirmed";
-constexpr const char kSchema[] =
-    "CREATE TABLE IF NOT EXISTS takes ("
+// The table as SQLite keeps its text: a file whose table reads otherwise (a column typed or
+// keyed differently) is not ours, though its columns have our names.
+constexpr const char kTable[] =
+    "CREATE TABLE takes ("
     " id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, workstation INTEGER NOT NULL,"
     " panel TEXT NOT NULL, device INTEGER NOT NULL, destination INTEGER NOT NULL,"
     " source_before INTEGER NOT NULL, source_after INTEGER NOT NULL,"
-    " confirmed INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS takes_by_time ON takes (time_ms);";
+    " confirmed INTEGER NOT NULL)";
+constexpr const char kIndex[] = "CREATE INDEX IF NOT EXISTS takes_by_time ON takes (time_ms)";
 
 std::int64_t nowMs() {
     SYSTEMTIME now;
@@ -67,10 +71,12 @@ private:
     int m_code = SQLITE_OK;
 };
 
-// A file SQLite reads as something other than our history: moving it aside loses nothing
-// readable. A lock held too long, or a disk that fails, is no reason to.
-bool isSpoilt(int code) {
+// A file SQLite reads as something other than our history, or one whose header forbids
+// writing it though we may: moving it aside loses nothing we could keep. A lock held too long,
+// a disk that fails, or a file we may not write is no reason to.
+bool isSpoilt(int code, const std::filesystem::path& file) {
     const int primary = code & 0xff;
+    if (primary == SQLITE_READONLY) return access(file.c_str(), W_OK) == 0;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
            primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH;
 }
@@ -85,15 +91,16 @@ std::string describe(sqlite3* db, int code) {
 }
 
 // Opens file and checks that it holds a take history (making its table when create); the
-// database, or why not.
+// database, or why not. Closed with sqlite3_close_v2, which waits for the statements still
+// alive in this scope.
 sqlite3* openChecked(const std::filesystem::path& file, bool create, open_failure& failure) {
     sqlite3* db = nullptr;
     const int flags = create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     int code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     const auto fail = [&](int failed) {
         failure.why = describe(db, failed);
-        failure.spoilt = isSpoilt(failed);
-        sqlite3_close(db);
+        failure.spoilt = isSpoilt(failed, file);
+        sqlite3_close_v2(db);
         return nullptr;
     };
     if (code != SQLITE_OK) return fail(code);
@@ -112,17 +119,34 @@ sqlite3* openChecked(const std::filesystem::path& file, bool create, open_failur
         if (verdict == nullptr || std::strcmp(reinterpret_cast<const char*>(verdict), "ok") != 0) {
             failure.why = "the database is damaged";
             failure.spoilt = true;
-            sqlite3_close(db);
+            sqlite3_close_v2(db);
             return nullptr;
         }
     }
+    const auto tableText = [&]() -> std::optional<std::string> {
+        statement table(db,
+                        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'takes'");
+        if (!table.ok() || table.step() != SQLITE_ROW) return std::nullopt;
+        const auto* text = sqlite3_column_text(table.get(), 0);
+        return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
+    };
+    std::optional<std::string> table = tableText();
+    if (!table && create) {
+        code = sqlite3_exec(db, kTable, nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) return fail(code);
+        table = tableText();
+    }
+    if (table != std::string(kTable)) {
+        failure.why =
+            table ? "its table of takes is of another shape" : "it holds no table of takes";
+        failure.spoilt = true;
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
     if (create) {
-        code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        code = sqlite3_exec(db, kIndex, nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) return fail(code);
     }
-    // A table of another shape is no take history.
-    statement shape(db, std::string("SELECT ") + kColumns + " FROM takes LIMIT 0");
-    if (!shape.ok()) return fail(shape.code());
     return db;
 }
 
@@ -276,7 +300,7 @@ take_history::take_history(std::filesystem::path file, sqlite3* db, history_boun
                            bool writable)
     : m_file(std::move(file)), m_db(db), m_bound(bound), m_writable(writable) {}
 
-take_history::~take_history() { sqlite3_close(m_db); }
+take_history::~take_history() { sqlite3_close_v2(m_db); }
 
 std::optional<take_record> take_history::append(take_record take) {
     if (!m_writable) return std::nullopt;
