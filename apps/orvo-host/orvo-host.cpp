@@ -185,7 +185,8 @@ std::string workstationName(unsigned number) {
 // the host at once when a component call keeps the host thread from hearing it.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
               const host_options& options, component_watchdog& watchdog,
-              const std::function<void()>& afterRound) {
+              const std::function<void()>& afterRound, const take_history* history,
+              take_recorder* recorder) {
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
@@ -211,6 +212,17 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     settings.panelRoot = options.panels;
     const unsigned number = workstationNumber();
     web_front_end page(host, devices, std::move(settings), {number, workstationName(number)});
+    // The history pane: this host's takes as they are recorded.
+    page.setTakeHistory(history);
+    if (recorder != nullptr) {
+        recorder->onChange([&page](const take_record& take) { page.takeRecorded(take); });
+    }
+    struct forget_page {
+        take_recorder* recorder;
+        ~forget_page() {
+            if (recorder != nullptr) recorder->onChange({});
+        }
+    } forget{recorder};
     if (const result<void> started = page.start(); !started.ok()) {
         std::cerr << "orvo-host: " << started.error() << '\n';
         return 1;
@@ -327,6 +339,12 @@ int main(int argc, char** argv) {
     if (!options.config.empty() && !shared) {
         history = keepTakeHistory(options.systemFolder(), "orvo-host");
         if (history) recorder.emplace(devices, *history);
+    } else if (!options.config.empty()) {
+        // A viewer's pane reads what the owner recorded, where the two share the configuration
+        // folder; elsewhere it has no history to show.
+        result<std::unique_ptr<take_history>> owners =
+            take_history::openToRead(takeHistoryFile(options.systemFolder()));
+        if (owners.ok()) history = std::move(owners).value();
     }
     // From before the first component loads until after the last is deleted. A host stopped while
     // a component call is stuck still leaves the devices' state on the disk; the stuck call is a
@@ -456,7 +474,8 @@ int main(int argc, char** argv) {
         }
         host.simulate(simulation.ok() ? std::move(simulation).value()
                                       : std::vector<simulated_slot>());
-        status = runServed(host, devices, clock, session, options, watchdog, keepState);
+        status = runServed(host, devices, clock, session, options, watchdog, keepState,
+                           history.get(), recorder ? &*recorder : nullptr);
     }
     const size_t components = host.componentCount();
     host.close();

@@ -2,7 +2,8 @@
 // (web_server), turns what a page sends into the host's operator actions (the same ones the
 // headless mode performs: a click gives one button=released, a press_release button its press
 // and release) and the facility's own changes, and sends every page the picture of the panels
-// (panel_view), the debug output of the components, and on request every command text.
+// (panel_view), the debug output of the components, on request every command text, and to a
+// page showing its history pane the take history (take_history_json.h) as it grows.
 //
 // A page that connects gets which workstation this is, the list of panel files, the devices and
 // the whole picture, then
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "facility/history/take_history.h"
 #include "host/panel/operator_actions.h"
 #include "host/web/panel_view.h"
 #include "host/web/web_message.h"
@@ -65,6 +67,8 @@ public:
     static constexpr size_t kMessagesPerRound = 8;
     // Panel files the gallery lists at most, those in folders below the panel root included.
     static constexpr size_t kMaxGalleryFiles = 1000;
+    // The newest takes a page opening its history pane is sent; newer ones follow as they come.
+    static constexpr int kHistoryTakes = 200;
 
     // host and devices must outlive the front end. settings.panelRoot is the host's panel root.
     web_front_end(panel_host& host, facility& devices, web_server::settings settings,
@@ -94,6 +98,12 @@ public:
     // How many messages of client wait in its inbox (any thread; for tests).
     size_t waiting(uint64_t client) const;
 
+    // The take history the pages' history pane shows (null: none is kept here); it must outlive
+    // the front end. Host thread.
+    void setTakeHistory(const take_history* history) { m_history = history; }
+    // A take recorded or confirmed: sent to every page showing the history pane. Host thread.
+    void takeRecorded(const take_record& take);
+
     // Performs one message of client as it arrives from the server (host thread; public for
     // tests, which call it without a server). Answers go out with the next publish.
     void perform(uint64_t client, const std::string& text);
@@ -101,6 +111,7 @@ public:
 private:
     struct client_state {
         bool wantsCommands = false;
+        bool wantsHistory = false;
         // Paths of press_release buttons gone down and not yet let go.
         std::set<std::string> held;
         std::vector<std::string> answers;
@@ -125,6 +136,7 @@ private:
     std::string hello() const;
     std::string gallery() const;
     std::string query(const web_message& message) const;
+    std::string historyMessage(const std::vector<take_record>& takes, bool all) const;
 
     panel_host& m_host;
     facility& m_devices;
@@ -144,4 +156,5 @@ private:
     // The panel files as the gallery lists them, read once between publishes however often
     // pages ask.
     mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;
+    const take_history* m_history = nullptr;
 };

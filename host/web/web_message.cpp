@@ -42,6 +42,7 @@ const std::vector<operation_shape>& shapes() {
         {"open", web_operation::open, {"panel"}},
         {"log", web_operation::log, {"on"}},
         {"gallery", web_operation::gallery, {}},
+        {"history", web_operation::history, {"on"}},
     };
     return kShapes;
 }

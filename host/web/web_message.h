@@ -9,6 +9,8 @@
 //   {"op":"open","panel":NAME}                      the main view shows another panel file
 //   {"op":"log","on":true|false}                    this page wants every command text, or not
 //   {"op":"gallery"}                                the list of panel files again
+//   {"op":"history","on":true|false}                this page shows the take history (its newest
+//                                                   takes, then each new one), or no longer
 // Any message may carry "id":N (a whole number), which the host's answer repeats. The frame is
 // outside input: parseWebMessage accepts exactly these shapes (an object of strings, whole
 // numbers and booleans, each key once) and refuses anything else with a reason.
@@ -22,7 +24,20 @@
 
 #include "platform/win32/result.h"
 
-enum class web_operation { press, down, up, pick, type, route, slot, query, open, log, gallery };
+enum class web_operation {
+    press,
+    down,
+    up,
+    pick,
+    type,
+    route,
+    slot,
+    query,
+    open,
+    log,
+    gallery,
+    history
+};
 
 struct web_message {
     web_operation operation = web_operation::press;
@@ -36,7 +51,7 @@ struct web_message {
     int source = 0;     // route
     int dest = 0;       // route
     int index = 0;      // slot, query
-    bool on = false;    // log
+    bool on = false;    // log, history
 };
 
 // The largest frame the page may send, and the longest path and text inside it.

@@ -37,6 +37,8 @@
       retryMs = 500;
       setLink('live', 'live');
       if (wantsCommands) send({ op: 'log', on: true });
+      // The page's other modules (history.js) ask again for what they show.
+      document.dispatchEvent(new Event('orvo:open'));
     };
     ws.onmessage = (event) => {
       stats.messages += 1;
@@ -153,6 +155,8 @@
           appendLog('debug', [`page: the host refused a message: ${message.text}`]);
           break;
         default:
+          // A message for one of the page's other modules (history.js).
+          document.dispatchEvent(new CustomEvent('orvo:message', { detail: message }));
           break;
       }
     }

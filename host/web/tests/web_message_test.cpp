@@ -30,6 +30,8 @@ const char* operationName(web_operation operation) {
             return "log";
         case web_operation::gallery:
             return "gallery";
+        case web_operation::history:
+            return "history";
     }
     return "?";
 }
@@ -74,6 +76,8 @@ constexpr message_case kGood[] = {
     {R"({"op":"log","on":true})", "log on"},
     {R"({"op":"log","on":false})", "log"},
     {R"({"op":"gallery"})", "gallery"},
+    {R"({"op":"history","on":true,"id":4})", "history id=4 on"},
+    {R"({"op":"history","on":false})", "history"},
     {R"({"path":"a\/b","op":"press"})", "press path=a/b"},
 };
 
@@ -108,6 +112,7 @@ constexpr message_case kBad[] = {
     {R"({"op":"press","path":"a","id":9007199254740992})", "\"id\" is out of range"},
     {R"({"op":"log","on":"yes"})", "\"on\" takes true or false"},
     {R"({"op":"log","on":nul})", "\"on\" takes true or false"},
+    {R"({"op":"history","on":1})", "\"on\" takes true or false"},
     {R"({"op":"type","path":"k","text":"a\u0000b"})", "the text holds a NUL or a line end"},
     {R"({"op":"type","path":"k","text":"a\r\nb"})", "the text holds a NUL or a line end"},
     {R"({"op":"type","path":"k","text":"\ud83c"})",
