@@ -9,6 +9,9 @@
 //                                         infodriver, prints every command it holds and every
 //                                         revertive, and lets every command through, until
 //                                         SIGINT or SIGTERM
+//   orvo-client history [DEVICE] [--json] prints the take history of the configuration (QD_ROOT
+//                                         and QD_SYSTEM), newest first, one take a line, or
+//                                         one JSON object a line
 // Options, before the command: --timeout MS bounds every wait on the server or a driver (2000 ms
 // by default): write ends within it, and each request of watch and control is answered within it
 // or the command ends; --help prints the usage.
@@ -22,6 +25,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,10 +38,14 @@
 #include "client/IqdClientCallback.h"
 #include "client/IqdRemoteDriveCallback.h"
 #include "client/qdClient.h"
+#include "client/qdConfig.h"
 #include "client/qdRemoteDrive.h"
+#include "facility/history/take_history.h"
+#include "host/web/take_history_json.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/desktop_bus_member.h"  // for setDesktopBusSendTimeout
 #include "platform/win32/library_loading.h"
+#include "platform/win32/path_mapping.h"
 #include "platform/win32/window_messages.h"
 
 namespace {
@@ -43,10 +54,14 @@ constexpr const char kUsage[] =
     "usage: orvo-client write DEVICE INDEX TEXT\n"
     "       orvo-client watch DEVICE FIRST LAST\n"
     "       orvo-client control DEVICE\n"
+    "       orvo-client history [DEVICE] [--json]\n"
     "       orvo-client --help\n"
     "Option, before the command:\n"
     "  --timeout MS   how long any wait on the comms server or a driver may take (2000)\n"
-    "The comms server is the one on the desktop bus named by ORVO_DESKTOP.\n";
+    "The comms server is the one on the desktop bus named by ORVO_DESKTOP. history reads the\n"
+    "take history of the configuration QD_ROOT and QD_SYSTEM name, newest first: one take a\n"
+    "line (time, workstation, panel, device, destination, source before -> after, confirmed or\n"
+    "unconfirmed), or with --json one JSON object a line.\n";
 
 // How long a command waits on the other side by default. The server sends a write's revertive
 // while it handles the write, so it is normally queued here before infoWrite returns.
@@ -418,6 +433,56 @@ int control(std::chrono::milliseconds timeout, int device) {
     return 0;
 }
 
+// "2027-01-03T12:41:01.235Z": UTC, to the millisecond.
+std::string utcText(std::int64_t timeMs) {
+    const std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  static_cast<int>(timeMs % 1000));
+    return text;
+}
+
+int history(std::optional<int> device, bool json) {
+    // The system folder holds the configuration directory qdConfig names; only the environment,
+    // or c:\orvo_config.ini, names one (the Windows directory is no system).
+    const char* root = getenv("QD_ROOT");
+    const char* system = getenv("QD_SYSTEM");
+    if (!useMachineIni() &&
+        (root == nullptr || *root == '\0' || system == nullptr || *system == '\0')) {
+        std::fprintf(stderr,
+                     "orvo-client: history needs the configuration: set QD_ROOT and QD_SYSTEM "
+                     "(the folders orvo-host --config and --system name)\n");
+        return 1;
+    }
+    const std::filesystem::path systemFolder =
+        std::filesystem::path(mapWindowsPath(configDirectory())).parent_path();
+    const result<std::unique_ptr<take_history>> opened =
+        take_history::openToRead(takeHistoryFile(systemFolder));
+    if (!opened.ok()) {
+        std::fprintf(stderr, "orvo-client: %s\n", opened.error().c_str());
+        return 1;
+    }
+    take_query query;
+    query.device = device;
+    for (const take_record& take : opened.value()->records(query)) {
+        if (json) {
+            json_writer out;
+            writeTakeRecord(out, take);
+            std::printf("%s\n", out.text().c_str());
+        } else {
+            std::printf("%s workstation %d panel %s device %d destination %d source %d -> %d %s\n",
+                        utcText(take.timeMs).c_str(), take.workstation,
+                        take.panel.empty() ? "-" : oneLine(take.panel).c_str(), take.device,
+                        take.destination, take.sourceBefore, take.sourceAfter,
+                        take.confirmed ? "confirmed" : "unconfirmed");
+        }
+    }
+    return 0;
+}
+
 void stopOnSignals() {
     struct sigaction stop {};
     stop.sa_handler = stopOnSignal;
@@ -452,6 +517,20 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) return usage("a command is needed");
     const std::string_view command = args[0];
+    if (command == "history") {
+        std::optional<int> device;
+        bool json = false;
+        for (std::size_t n = 1; n < args.size(); ++n) {
+            if (args[n] == "--json") {
+                json = true;
+            } else if (!device && positiveNumber(args[n])) {
+                device = positiveNumber(args[n]);
+            } else {
+                return usage("history takes a DEVICE number from 1 and --json, each at most once");
+            }
+        }
+        return history(device, json);
+    }
     if (command != "write" && command != "watch" && command != "control") {
         return usage("unknown command " + std::string(command));
     }

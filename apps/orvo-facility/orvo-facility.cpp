@@ -23,6 +23,8 @@
 #include "apps/orvo-host/host_options.h"
 #include "facility/devices/facility.h"
 #include "facility/devices/facility_state_file.h"
+#include "facility/history/take_history.h"
+#include "facility/history/take_recorder.h"
 #include "facility/shared/broker_credentials.h"
 #include "facility/shared/facility_owner.h"
 #include "facility/shared/mqtt_client.h"
@@ -166,6 +168,10 @@ int main(int argc, char** argv) {
     facility devices((systemFolder / "config" / "system").string());
     facility_state_file state(devices, systemFolder);
     state.read();
+    // One record for every route command it applies, which hosts and orvo-client read.
+    const std::unique_ptr<take_history> history = keepTakeHistory(systemFolder, "orvo-facility");
+    std::optional<take_recorder> recorder;
+    if (history) recorder.emplace(devices, *history);
     work_queue queue;
     const std::uint64_t epoch = facility_owner::newEpoch();
     const std::string prefix = "orvo-facility-" + broker.name;

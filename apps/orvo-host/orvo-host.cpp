@@ -32,6 +32,8 @@
 #include "facility/devices/facility.h"
 #include "facility/devices/facility_state_file.h"
 #include "facility/drivers/facility_drivers.h"
+#include "facility/history/take_history.h"
+#include "facility/history/take_recorder.h"
 #include "facility/link_service/network_link_service.h"
 #include "facility/shared/broker_credentials.h"
 #include "facility/shared/facility_viewer.h"
@@ -189,7 +191,8 @@ std::string workstationName(unsigned number) {
 // the host at once when a component call keeps the host thread from hearing it.
 int runServed(panel_host& host, facility& devices, host_clock& clock, headless_session& session,
               const host_options& options, component_watchdog& watchdog,
-              const std::function<void()>& afterRound) {
+              const std::function<void()>& afterRound, const take_history* history,
+              take_recorder* recorder) {
     const sigset_t stops = blockStopSignals();
 
     web_server::settings settings;
@@ -216,6 +219,17 @@ int runServed(panel_host& host, facility& devices, host_clock& clock, headless_s
     const unsigned number = workstationNumber();
     web_front_end page(host, devices, clock, std::move(settings),
                        {number, workstationName(number)});
+    // The history pane: this host's takes as they are recorded.
+    page.setTakeHistory(history);
+    if (recorder != nullptr) {
+        recorder->onChange([&page](const take_record& take) { page.takeRecorded(take); });
+    }
+    struct forget_page {
+        take_recorder* recorder;
+        ~forget_page() {
+            if (recorder != nullptr) recorder->onChange({});
+        }
+    } forget{recorder};
     if (const result<void> started = page.start(); !started.ok()) {
         std::cerr << "orvo-host: " << started.error() << '\n';
         return 1;
@@ -326,6 +340,19 @@ int main(int argc, char** argv) {
         state.emplace(devices, options.systemFolder());
         state->read();
     }
+    // Who routed what: kept by the process that owns the devices, so not by a viewer.
+    std::unique_ptr<take_history> history;
+    std::optional<take_recorder> recorder;
+    if (!options.config.empty() && !shared) {
+        history = keepTakeHistory(options.systemFolder(), "orvo-host");
+        if (history) recorder.emplace(devices, *history);
+    } else if (!options.config.empty()) {
+        // A viewer's pane reads what the owner recorded, where the two share the configuration
+        // folder; elsewhere it has no history to show.
+        result<std::unique_ptr<take_history>> owners =
+            take_history::openToRead(takeHistoryFile(options.systemFolder()));
+        if (owners.ok()) history = std::move(owners).value();
+    }
     // From before the first component loads until after the last is deleted. A host stopped while
     // a component call is stuck still leaves the devices' state on the disk; the stuck call is a
     // component's own, which leaves the facility alone.
@@ -427,6 +454,7 @@ int main(int argc, char** argv) {
     }
     panel_host host(devices, clock, panel_root(options.panels),
                     component_path::parse(componentPathText(options)));
+    host.setWorkstation(static_cast<int>(workstationNumber()));
     headless_session session(host, devices, writeLine);
     if (broker) {
         hostQueue = &host.queue();
@@ -459,7 +487,8 @@ int main(int argc, char** argv) {
         }
         host.simulate(simulation.ok() ? std::move(simulation).value()
                                       : std::vector<simulated_slot>());
-        status = runServed(host, devices, clock, session, options, watchdog, keepState);
+        status = runServed(host, devices, clock, session, options, watchdog, keepState,
+                           history.get(), recorder ? &*recorder : nullptr);
     }
     const size_t components = host.componentCount();
     host.close();

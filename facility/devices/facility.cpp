@@ -184,6 +184,7 @@ struct facility::state {
     std::deque<change> pending;
     bool delivering = false;
     std::uint64_t revision = 0;
+    take_observer* takes = nullptr;
 
     void loadInstances();
     std::optional<instance_entry> instanceFrom(const pugi::xml_node& element);
@@ -212,6 +213,8 @@ struct facility::state {
     // Every crosspoint and slot change: the device's state takes it, the revision counts it and
     // the listeners hear of it.
     void apply(device_record& device, change made);
+    // route and take; origin is null for a route that is no take.
+    bool route(const route_origin* origin, int device, int source, int destination);
     void deliver(change made);
     void send(const change& made);
     static bool hears(device_record& device, const change& made, facility_listener* listener);
@@ -549,22 +552,39 @@ int facility::slotCount(int device) const {
 }
 
 bool facility::route(int device, int source, int destination) {
-    device_record* found = m_state->knownDevice("route", device);
+    return m_state->route(nullptr, device, source, destination);
+}
+
+bool facility::take(const route_origin& origin, int device, int source, int destination) {
+    return m_state->route(&origin, device, source, destination);
+}
+
+void facility::setTakeObserver(take_observer* observer) { m_state->takes = observer; }
+
+bool facility::state::route(const route_origin* origin, int device, int source, int destination) {
+    const char* method = origin == nullptr ? "route" : "take";
+    device_record* found = knownDevice(method, device);
     if (found == nullptr) return false;
     if (destination < 1 || destination > found->destinationCount() || source < 0 ||
         source > found->sourceCount()) {
-        debugLine("facility::route device " + std::to_string(device) + " has sources " +
-                  rangeText(1, found->sourceCount()) + " and destinations " +
+        debugLine(std::string("facility::") + method + " device " + std::to_string(device) +
+                  " has sources " + rangeText(1, found->sourceCount()) + " and destinations " +
                   rangeText(1, found->destinationCount()) + ", not " + std::to_string(source) +
                   " to " + std::to_string(destination));
         return false;
     }
+    // Heard before the listeners, so the record of a take is there when its revertive goes out.
+    if (origin != nullptr && takes != nullptr) {
+        takes->taken(*origin, device, destination, found->state->routedSource(destination), source,
+                     found->link == nullptr);
+    }
     if (found->link != nullptr) {
-        found->link->route(device, source, destination);
+        found->link->route(device, source, destination,
+                           origin == nullptr ? route_origin{} : *origin);
         return true;
     }
-    m_state->apply(*found, {change::what::crosspoint, device, destination, source,
-                            found->crosspointText(source)});
+    apply(*found,
+          {change::what::crosspoint, device, destination, source, found->crosspointText(source)});
     return true;
 }
 
@@ -631,6 +651,7 @@ bool facility::reportRoute(int device, int destination, int source) {
                   " to " + std::to_string(destination));
         return false;
     }
+    if (m_state->takes != nullptr) m_state->takes->routeReported(device, destination, source);
     m_state->apply(*found, {change::what::crosspoint, device, destination, source,
                             found->crosspointText(source)});
     return true;

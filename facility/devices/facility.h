@@ -72,6 +72,29 @@ public:
     virtual void heldWrite(int device, int index, const std::string& text) = 0;
 };
 
+// Who asked for a take: the workstation and the panel (its file's name) of the component that
+// sent the route, or of the host whose command a shared facility's owner applies.
+struct route_origin {
+    int workstation = 0;
+    std::string panel;
+};
+
+// Hears every take the facility is asked for, and every route its devices' owners report, so that
+// a record of who routed what (facility/history) can tell a take confirmed from one still waiting.
+// Called on the facility's thread before any listener hears of the change; it must not call back
+// into the facility, and must not throw.
+class take_observer {
+public:
+    virtual ~take_observer() = default;
+    // origin asked that destination of device carry source instead of sourceBefore. applied: the
+    // facility made the route at once; false when it went to the device's link, whose owner says
+    // later what the device holds (routeReported).
+    virtual void taken(const route_origin& origin, int device, int destination, int sourceBefore,
+                       int source, bool applied) = 0;
+    // The owner of a linked device says destination now carries source.
+    virtual void routeReported(int device, int destination, int source) = 0;
+};
+
 // A device whose state another process owns (a facility shared over a broker,
 // facility/shared): while a device has a link, route, changeSlot (and so writeSlot) and
 // rename hand the change to it instead of making it, and the state changes only as the owner
@@ -80,7 +103,8 @@ public:
 class device_link {
 public:
     virtual ~device_link() = default;
-    virtual void route(int device, int source, int destination) = 0;
+    // origin: who asked for a take (empty for a route made at the router itself).
+    virtual void route(int device, int source, int destination, const route_origin& origin) = 0;
     virtual void changeSlot(int device, int index, const std::string& text) = 0;
     virtual void rename(int device, int database, int index, const std::string& name) = 0;
 };
@@ -139,9 +163,14 @@ public:
     // lock or status infodriver). 0 when unknown.
     int slotCount(int device) const;
 
-    // RC, and a route made at the router itself: destination now carries source; the listeners
-    // registered for it hear of it. False for an unknown device or a number out of range.
+    // A route made at the router itself (or restored): destination now carries source; the
+    // listeners registered for it hear of it. False for an unknown device or a number out of range.
     bool route(int device, int source, int destination);
+    // RC from a station: routes as route does, and the take observer hears of it first, with
+    // origin (also when the route goes to the device's link).
+    bool take(const route_origin& origin, int device, int source, int destination);
+    // Makes observer the one take observer (null ends it); it must be cleared before it goes.
+    void setTakeObserver(take_observer* observer);
     // The source routed to destination; 0 when none or unknown.
     int routedSource(int device, int destination) const;
 

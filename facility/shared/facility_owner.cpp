@@ -200,7 +200,8 @@ void facility_owner::handle(const std::string& topic, std::string_view payload, 
 void facility_owner::perform(int device, const facility_command& command) {
     switch (command.kind) {
         case facility_command::op::route:
-            if (!m_devices.route(device, command.source, command.destination)) {
+            if (!m_devices.take({command.workstation, command.panel}, device, command.source,
+                                command.destination)) {
                 refuse(command, device,
                        "no source " + std::to_string(command.source) + " or destination " +
                            std::to_string(command.destination));

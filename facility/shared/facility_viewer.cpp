@@ -287,11 +287,12 @@ void facility_viewer::send(int device, facility_command command) {
     m_publish(topicText(topic), commandPayload(command), false);
 }
 
-void facility_viewer::route(int device, int source, int destination) {
+void facility_viewer::route(int device, int source, int destination, const route_origin& origin) {
     facility_command command;
     command.kind = facility_command::op::route;
     command.source = source;
     command.destination = destination;
+    command.panel = origin.panel;
     send(device, std::move(command));
 }
 

@@ -58,7 +58,8 @@ public:
     // The device's owner is connected, as its liveness says; false before the viewer heard it.
     bool ownerOnline(int device) const;
 
-    void route(int device, int source, int destination) override;
+    // The take goes to the owner with the panel that asked, for the owner's record of takes.
+    void route(int device, int source, int destination, const route_origin& origin) override;
     void changeSlot(int device, int index, const std::string& text) override;
     void rename(int device, int database, int index, const std::string& name) override;
 

@@ -254,7 +254,8 @@ void videohub_device::setSync(bool inSync) {
     if (m_lockDevice != 0) m_devices.setInSync(m_lockDevice, inSync);
 }
 
-void videohub_device::route(int device, int source, int destination) {
+// The hub keeps no record of who asked; the take history has it.
+void videohub_device::route(int device, int source, int destination, const route_origin&) {
     if (device != m_device) {
         debugLine(name() + ": device " + std::to_string(device) + " has no crosspoints");
     } else if (source < 1) {

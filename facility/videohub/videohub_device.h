@@ -40,7 +40,7 @@ public:
 
     // A destination on source 0 has no Videohub form (an output always carries an input), so
     // it is not sent; like any number beyond what the hub has, with one debug line.
-    void route(int device, int source, int destination) override;
+    void route(int device, int source, int destination, const route_origin& origin) override;
     // A lock slot: "1" (any locked text) asks for O, "0" for U of our own lock and F of another
     // client's, which only an operator's unlock asks for; a lock on another's is refused.
     void changeSlot(int device, int index, const std::string& text) override;

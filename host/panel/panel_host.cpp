@@ -331,6 +331,19 @@ panel* panel_host::findPanel(uint64_t owner, std::string_view panelId) const {
     return found == record->panels.end() ? nullptr : found->second.get();
 }
 
+route_origin panel_host::originOf(uint64_t serial) const {
+    route_origin origin{m_workstation, {}};
+    const component_record* record = findComponent(serial);
+    const panel* holder = record == nullptr ? nullptr : findPanel(record->parent, record->panelId);
+    if (holder != nullptr) {
+        origin.panel = holder->file();
+        if (origin.panel.ends_with(kPanelFileExtension)) {
+            origin.panel.resize(origin.panel.size() - std::string_view(kPanelFileExtension).size());
+        }
+    }
+    return origin;
+}
+
 void panel_host::createChildren(uint64_t owner, const std::string& panelId) {
     const panel* created = findPanel(owner, panelId);
     for (size_t i = 0; created != nullptr && i < created->controls().size(); ++i) {

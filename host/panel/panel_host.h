@@ -75,6 +75,10 @@ public:
     // without timers.
     std::optional<int64_t> nextTimerDue() const;
 
+    // The workstation the host is, named in the takes its components make (facility::take); 0
+    // until set.
+    void setWorkstation(int workstation) { m_workstation = workstation; }
+
     using command_observer = std::function<void(const std::string&)>;
     // observer is called with every command text any component sends, before it is performed
     // (the headless log, a page's command log), observers in the order they were added. Returns
@@ -173,6 +177,9 @@ private:
     // HN: message becomes an event of the control serial sits in, for the panel that holds it.
     void notifyParent(uint64_t serial, std::string message);
     facility_listener* listenerOf(uint64_t serial) const;
+    // Who a take of component serial comes from: this workstation and the file (without its
+    // extension) of the panel that holds the component's control.
+    route_origin originOf(uint64_t serial) const;
     void postNavigate(std::string target);
     std::optional<std::string> navigationFile(std::string_view target) const;
     void fireTimer(uint64_t owner, int id);
@@ -207,6 +214,7 @@ private:
     facility_simulator m_simulation;
     std::vector<std::pair<uint64_t, command_observer>> m_observers;
     uint64_t m_nextObserver = 1;
+    int m_workstation = 0;
     // Buttons gone down and not yet let go: path to the owner of the button.
     std::map<std::string, uint64_t, std::less<>> m_held;
 

@@ -182,8 +182,8 @@ panel_host::command_handler panel_host::handlerOf(std::string_view verb) {
                  return host_answer::none();
              }},
             {kVerbRouterCrosspoint,
-             [](panel_host& host, uint64_t, command c) {
-                 host.m_devices.route(c.intArg(0), c.intArg(1), c.intArg(2));
+             [](panel_host& host, uint64_t serial, command c) {
+                 host.m_devices.take(host.originOf(serial), c.intArg(0), c.intArg(1), c.intArg(2));
                  return host_answer::none();
              }},
             {kVerbInfoWrite,

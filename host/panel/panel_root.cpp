@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr const char* kPanelExtension = ".orvo_ui";
-
 template <class Visit>
 void forEachPart(std::string_view name, Visit visit) {
     size_t start = 0;
@@ -56,7 +54,7 @@ bool panel_root::exists(std::string_view name) const {
 
 std::optional<std::string> panel_root::panelFile(std::string_view name) const {
     if (exists(name)) return std::string(name);
-    const std::string withExtension = std::string(name) + kPanelExtension;
-    if (!name.ends_with(kPanelExtension) && exists(withExtension)) return withExtension;
+    const std::string withExtension = std::string(name) + kPanelFileExtension;
+    if (!name.ends_with(kPanelFileExtension) && exists(withExtension)) return withExtension;
     return std::nullopt;
 }

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// The extension of a panel file, which names of panels may leave off.
+inline constexpr char kPanelFileExtension[] = ".orvo_ui";
+
 // True when name is a relative path that cannot leave the folder it is taken in: not empty, not
 // absolute, no drive ("c:"), no ".." part, no NUL. Both '/' and '\' separate parts.
 bool staysBelowRoot(std::string_view name);

@@ -11,6 +11,7 @@
 #include "host/panel/work_queue.h"
 #include "host/web/json_writer.h"
 #include "host/web/machine_names.h"
+#include "host/web/take_history_json.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/host_clock.h"
 
@@ -436,7 +437,37 @@ void web_front_end::perform(client_state& state, const web_message& message) {
             state.answers.push_back(gallery());
             answer(state, message, true, {});
             return;
+        case web_operation::history: {
+            state.wantsHistory = message.on;
+            if (message.on) {
+                take_query newest;
+                newest.limit = kHistoryTakes;
+                state.answers.push_back(historyMessage(
+                    m_history != nullptr ? m_history->records(newest) : std::vector<take_record>(),
+                    true));
+            }
+            answer(state, message, true, {});
+            return;
+        }
     }
+}
+
+void web_front_end::takeRecorded(const take_record& take) {
+    const auto text = std::make_shared<const std::string>(historyMessage({take}, false));
+    for (const auto& [client, state] : m_clients) {
+        if (state.wantsHistory) m_server.send(client, text);
+    }
+}
+
+// {"t":"history","kept":K,"all":A,"takes":[...]}: all, the newest takes in place of what the
+// page held; else takes new or changed since. kept is false where no history is kept.
+std::string web_front_end::historyMessage(const std::vector<take_record>& takes, bool all) const {
+    json_writer out;
+    out.beginObject().key("t").value("history").key("kept").value(m_history != nullptr);
+    out.key("all").value(all).key("takes").beginArray();
+    for (const take_record& take : takes) writeTakeRecord(out, take, &m_devices);
+    out.endArray().endObject();
+    return out.take();
 }
 
 void web_front_end::answer(client_state& state, const web_message& message, bool ok,

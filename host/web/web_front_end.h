@@ -2,7 +2,8 @@
 // (web_server), turns what a page sends into the host's operator actions (the same ones the
 // headless mode performs: a click gives one button=released, a press_release button its press
 // and release) and the facility's own changes, and sends every page the picture of the panels
-// (panel_view), the debug output of the components, and on request every command text.
+// (panel_view), the debug output of the components, on request every command text, and to a
+// page showing its history pane the take history (take_history_json.h) as it grows.
 //
 // A page that connects gets which workstation this is, the list of panel files, the devices and
 // the whole picture, then
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "facility/history/take_history.h"
 #include "host/panel/operator_actions.h"
 #include "host/web/panel_view.h"
 #include "host/web/web_message.h"
@@ -73,6 +75,8 @@ public:
     static constexpr size_t kMaxGalleryFiles = 1000;
     // The least host time between two publishes of changes no page asked for: about a frame.
     static constexpr int64_t kPublishIntervalMs = 16;
+    // The newest takes a page opening its history pane is sent; newer ones follow as they come.
+    static constexpr int kHistoryTakes = 200;
 
     // host, devices and clock (the host's) must outlive the front end. settings.panelRoot is the
     // host's panel root.
@@ -107,6 +111,12 @@ public:
     // How many messages of client wait in its inbox (any thread; for tests).
     size_t waiting(uint64_t client) const;
 
+    // The take history the pages' history pane shows (null: none is kept here); it must outlive
+    // the front end. Host thread.
+    void setTakeHistory(const take_history* history) { m_history = history; }
+    // A take recorded or confirmed: sent to every page showing the history pane. Host thread.
+    void takeRecorded(const take_record& take);
+
     // Performs one message of client as it arrives from the server (host thread; public for
     // tests, which call it without a server). Answers go out with the next publish.
     void perform(uint64_t client, const std::string& text);
@@ -118,6 +128,7 @@ private:
         bool wantsDebug = true;
         // It has just shown the pane: the next publish sends it the recent lines.
         bool wantsDebugBacklog = false;
+        bool wantsHistory = false;
         // Paths of press_release buttons gone down and not yet let go.
         std::set<std::string> held;
         std::vector<std::string> answers;
@@ -146,6 +157,7 @@ private:
     bool resyncing() const;
     std::string gallery() const;
     std::string query(const web_message& message) const;
+    std::string historyMessage(const std::vector<take_record>& takes, bool all) const;
 
     panel_host& m_host;
     facility& m_devices;
@@ -173,4 +185,5 @@ private:
     mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;
     // What the pages were last told of resyncing().
     bool m_resyncing = false;
+    const take_history* m_history = nullptr;
 };

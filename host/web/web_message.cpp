@@ -43,6 +43,7 @@ const std::vector<operation_shape>& shapes() {
         {"log", web_operation::log, {"on"}},
         {"debug", web_operation::debug, {"on"}},
         {"gallery", web_operation::gallery, {}},
+        {"history", web_operation::history, {"on"}},
     };
     return kShapes;
 }

@@ -10,6 +10,8 @@
 //   {"op":"log","on":true|false}                    this page wants every command text, or not
 //   {"op":"debug","on":true|false}                  this page shows the debug output, or not
 //   {"op":"gallery"}                                the list of panel files again
+//   {"op":"history","on":true|false}                this page shows the take history (its newest
+//                                                   takes, then each new one), or no longer
 // Any message may carry "id":N (a whole number), which the host's answer repeats. The frame is
 // outside input: parseWebMessage accepts exactly these shapes (an object of strings, whole
 // numbers and booleans, each key once) and refuses anything else with a reason.
@@ -35,7 +37,8 @@ enum class web_operation {
     open,
     log,
     debug,
-    gallery
+    gallery,
+    history
 };
 
 struct web_message {
@@ -50,7 +53,7 @@ struct web_message {
     int source = 0;     // route
     int dest = 0;       // route
     int index = 0;      // slot, query
-    bool on = false;    // log, debug
+    bool on = false;    // log, debug, history
 };
 
 // The largest frame the page may send, and the longest path and text inside it.

@@ -15,9 +15,11 @@
 #include "facility/comms_server/vek_server.h"
 #include "facility/devices/facility.h"
 #include "facility/drivers/driver_window.h"
+#include "facility/history/take_history.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/desktop_bus_member.h"
 #include "platform/win32/desktop_bus_server.h"
+#include "platform/win32/system_time.h"
 #include "platform/win32/window_messages.h"
 #include "testing/child_process.h"
 #include "testing/pump_messages.h"
@@ -284,6 +286,62 @@ TEST(OrvoClientArguments, AnUnknownOptionOrCommandIsSaidFirstAndExitsTwo) {
                   0u)
             << client.output();
     }
+}
+
+// The take history of a configuration folder, read by orvo-client as the host wrote it.
+TEST(OrvoClientHistory, PrintsEveryTakeNewestFirstAsLinesOrJson) {
+    test_folder folder;
+    {
+        // 1 January 2025, 12:00 UTC.
+        scoped_system_time clock(133802064000000000);
+        result<std::unique_ptr<take_history>> opened =
+            take_history::openToRecord(takeHistoryFile(folder.path() / "demo"), {});
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        ASSERT_TRUE(opened.value()->append({0, 0, 1, "routing", 12, 2, 674, 3, true}));
+        clock.advanceMs(61250);
+        ASSERT_TRUE(opened.value()->append({0, 0, 2, "", 20, 5, 3, 4, false}));
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+    } cases[] = {
+        {{"history"},
+         "2025-01-01T12:01:01.250Z workstation 2 panel - device 20 destination 5 source 3 -> 4 "
+         "unconfirmed\n"
+         "2025-01-01T12:00:00.000Z workstation 1 panel routing device 12 destination 2 source "
+         "674 -> 3 confirmed\n",
+         0},
+        {{"history", "--json", "12"},
+         "{\"id\":1,\"time\":1735732800000,\"workstation\":1,\"panel\":\"routing\",\"device\":12,"
+         "\"destination\":2,\"sourceBefore\":674,\"sourceAfter\":3,\"confirmed\":true}\n",
+         0},
+        {{"history", "13"}, "", 0},
+        {{"history", "12", "13"},
+         "orvo-client: history takes a DEVICE number from 1 and --json, each at most once\nusage:",
+         2},
+    };
+    const scoped_env root("QD_ROOT", folder.path().c_str());
+    const scoped_env system("QD_SYSTEM", "demo");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        std::vector<std::string> arguments = {ORVO_CLIENT_PROGRAM};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        child_process client(arguments);
+        ASSERT_TRUE(pumpUntil([&] { return client.exitStatus().has_value(); }));
+        EXPECT_EQ(client.exitStatus(), c.status);
+        EXPECT_EQ(client.output().substr(0, c.output.size()), c.output);
+        if (c.status == 0) {
+            EXPECT_EQ(client.output(), c.output);
+        }
+    }
+    // Another system: no history there, said with the file looked for.
+    const scoped_env other("QD_SYSTEM", "other");
+    child_process missing({ORVO_CLIENT_PROGRAM, "history"});
+    ASSERT_TRUE(pumpUntil([&] { return missing.exitStatus().has_value(); }));
+    EXPECT_EQ(missing.exitStatus(), 1);
+    EXPECT_EQ(missing.output(), "orvo-client: no take history at " +
+                                    takeHistoryFile(folder.path() / "other").string() + "\n");
 }
 
 // orvo-host serving the desktop bus in a folder of its own, on a facility of one infodriver

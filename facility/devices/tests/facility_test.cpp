@@ -460,7 +460,7 @@ TEST_F(Facility, AControllerDecidesWhetherAStationsWriteIsApplied) {
 // Records what the facility asks of it and changes nothing.
 class asking_link final : public device_link {
 public:
-    void route(int device, int source, int destination) override {
+    void route(int device, int source, int destination, const route_origin&) override {
         asked.push_back("route " + std::to_string(device) + " " + std::to_string(source) + " " +
                         std::to_string(destination));
     }

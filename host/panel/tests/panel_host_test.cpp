@@ -623,6 +623,30 @@ TEST_F(PanelHost, UnknownPathsSayWhatIsMissing) {
     EXPECT_EQ(actions().tell("b", "x").error(), "b is no component");
 }
 
+// A component's RC is a take of this workstation from the panel that holds the component; a
+// route made at the router itself is none.
+TEST_F(PanelHost, ATakeNamesTheWorkstationAndThePanelOfItsComponent) {
+    struct origins final : take_observer {
+        void taken(const route_origin& origin, int device, int destination, int before, int source,
+                   bool applied) override {
+            heard.push_back(std::to_string(origin.workstation) + " " + origin.panel + " " +
+                            std::to_string(device) + " " + std::to_string(destination) + " " +
+                            std::to_string(before) + ">" + std::to_string(source) +
+                            (applied ? " applied" : " linked"));
+        }
+        void routeReported(int, int, int) override {}
+        texts heard;
+    } observer;
+    host().setWorkstation(4);
+    devices->setTakeObserver(&observer);
+    showMain(testComponent("a", "a"));
+    tell("a", "send=RC 12 7 3 ',' 0");
+    tell("a", "send=RC 12 9 3 ',' 0");
+    devices->route(12, 1, 2);
+    EXPECT_EQ(observer.heard, (texts{"4 main 12 3 0>7 applied", "4 main 12 3 7>9 applied"}));
+    devices->setTakeObserver(nullptr);
+}
+
 // These use the facility: revertives and database changes for a component's registrations.
 TEST_F(PanelHost, DeliversRevertivesAndDatabaseChangesAfterTheCall) {
     showMain(testComponent("a", "a"));

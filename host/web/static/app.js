@@ -41,6 +41,8 @@
       if (wantsCommands) send({ op: 'log', on: true });
       // The host sends the debug output until told the pane is hidden.
       if (!showsDebug) send({ op: 'debug', on: false });
+      // The page's other modules (history.js) ask again for what they show.
+      document.dispatchEvent(new Event('orvo:open'));
     };
     ws.onmessage = (event) => {
       stats.messages += 1;
@@ -162,6 +164,8 @@
           appendLog('debug', [`page: the host refused a message: ${message.text}`]);
           break;
         default:
+          // A message for one of the page's other modules (history.js).
+          document.dispatchEvent(new CustomEvent('orvo:message', { detail: message }));
           break;
       }
     }

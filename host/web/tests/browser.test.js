@@ -125,6 +125,48 @@ test.describe('the page', { concurrency: false }, () => {
       await page.close();
     });
 
+  test('the history pane lists three takes newest first, as they are made, filtered by ' +
+    'destination', async () => {
+    const page = await h.openPage(browser, host.url);
+    await page.locator('#toggle-history').click();
+    const rows = page.locator('#history-table tbody tr');
+    await page.locator('#history-note').filter({ hasText: 'newest first' }).waitFor(kTimeout);
+    const before = await rows.count();
+    const takes = [['src4', 'dest1', 'ST1 CAM 04'], ['src5', 'dest4', 'ST1 CAM 05'],
+      ['src6', 'dest1', 'ST1 CAM 06']];
+    for (const [source, dest, routed] of takes) {
+      await h.control(page, source).click();
+      await h.control(page, `${dest}/btnDest`).click();
+      await page.locator(`[data-path="${dest}/btnDest"].state-dest_selected`).waitFor(kTimeout);
+      await h.control(page, 'take/take').click();
+      await expectText(h.control(page, `${dest}/lblTally`), routed);
+    }
+    // Pushed as each was recorded: the newest first, with who, where, before and after.
+    await page.waitForFunction((count) =>
+      document.querySelectorAll('#history-table tbody tr').length === count, before + 3, kTimeout);
+    const cells = (n) => rows.nth(n).locator('td').allTextContents();
+    const [time, workstation, panel, destination, sources, confirmed] = await cells(0);
+    assert.match(time, /\d/);
+    assert.deepEqual([workstation, panel, confirmed], ['1', 'routing', 'yes']);
+    const firstDest = (await cells(2))[3];
+    assert.equal(destination, firstDest);
+    assert.match(sources, /^BLACK \(674\) \u2192 ST1 CAM 06 \(6\)$|ST1 CAM 04 \(4\) \u2192 ST1 CAM 06 \(6\)$/);
+    assert.match((await cells(1))[4], /\u2192 ST1 CAM 05 \(5\)$/);
+    assert.match((await cells(2))[4], /\u2192 ST1 CAM 04 \(4\)$/);
+    // The filter keeps the takes of one destination, here by its name.
+    await page.locator('#history-filter').fill(firstDest.replace(/ \(\d+\)$/, ''));
+    const filtered = await page.locator('#history-table tbody tr td:nth-child(4)').allTextContents();
+    assert.ok(filtered.length >= 2);
+    assert.ok(filtered.every((text) => text === firstDest), filtered.join(', '));
+    // A tab opened now gets the same list from the host.
+    const other = await h.openPage(browser, host.url);
+    await other.locator('#toggle-history').click();
+    await other.waitForFunction((count) =>
+      document.querySelectorAll('#history-table tbody tr').length === count, before + 3, kTimeout);
+    await page.close();
+    await other.close();
+  });
+
   test('the debug pane shows the debug output, and the command log every command text', async () => {
     const page = await h.openPage(browser, host.url);
     await page.locator('#toggle-commands').click();

@@ -32,6 +32,8 @@ const char* operationName(web_operation operation) {
             return "debug";
         case web_operation::gallery:
             return "gallery";
+        case web_operation::history:
+            return "history";
     }
     return "?";
 }
@@ -77,6 +79,8 @@ constexpr message_case kGood[] = {
     {R"({"op":"log","on":false})", "log"},
     {R"({"op":"debug","on":true,"id":2})", "debug id=2 on"},
     {R"({"op":"gallery"})", "gallery"},
+    {R"({"op":"history","on":true,"id":4})", "history id=4 on"},
+    {R"({"op":"history","on":false})", "history"},
     {R"({"path":"a\/b","op":"press"})", "press path=a/b"},
 };
 
@@ -112,6 +116,7 @@ constexpr message_case kBad[] = {
     {R"({"op":"log","on":"yes"})", "\"on\" takes true or false"},
     {R"({"op":"log","on":nul})", "\"on\" takes true or false"},
     {R"({"op":"debug"})", "op debug needs \"on\""},
+    {R"({"op":"history","on":1})", "\"on\" takes true or false"},
     {R"({"op":"type","path":"k","text":"a\u0000b"})", "the text holds a NUL or a line end"},
     {R"({"op":"type","path":"k","text":"a\r\nb"})", "the text holds a NUL or a line end"},
     {R"({"op":"type","path":"k","text":"\ud83c"})",
