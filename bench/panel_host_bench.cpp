@@ -515,6 +515,8 @@ BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // The same take with rtr_main's owner a simulated hub of 288 x 288 on loopback (the take goes
 // out as a routing block, the tally follows the hub's update), beside the floor measured in the
 // same run: a raw TCP round trip plus the in-process take. ratio is the take over that floor.
+// The round trip is taken before and after the takes and averaged: on a shared machine one
+// sample of it alone swings by half.
 void hostTakeToTallyThroughVideohub(benchmark::State& state) {
     double inProcessMicros = 0;
     {
@@ -534,13 +536,13 @@ void hostTakeToTallyThroughVideohub(benchmark::State& state) {
                 .count() /
             kTakes;
     }
-    const double tcpMicros = tcpRoundTripMicros(2000);
+    const double tcpBeforeMicros = tcpRoundTripMicros(2000);
     videohub_simulator_settings settings;
     settings.model.inputs = 288;
     settings.model.outputs = 288;
     videohub_simulator hub(settings);
     const result<uint16_t> port = hub.listen("127.0.0.1", 0);
-    if (!port.ok() || tcpMicros < 0) {
+    if (!port.ok() || tcpBeforeMicros < 0) {
         state.SkipWithError("no loopback here");
         return;
     }
@@ -583,6 +585,9 @@ void hostTakeToTallyThroughVideohub(benchmark::State& state) {
             return;
         }
     }
+    const double tcpAfterMicros = tcpRoundTripMicros(2000);
+    const double tcpMicros =
+        tcpAfterMicros < 0 ? tcpBeforeMicros : (tcpBeforeMicros + tcpAfterMicros) / 2;
     state.counters["tcp_round_trip_us"] = tcpMicros;
     state.counters["in_process_take_us"] = inProcessMicros;
     state.counters["floor_us"] = tcpMicros + inProcessMicros;

@@ -16,9 +16,9 @@ public:
     // closeInput.
     enum class input { inherited, piped };
 
-    // Starts arguments[0] with the rest as its arguments and the test's environment; its standard
-    // output (and standard error, for output_and_errors) comes back here. A program that cannot
-    // be started has pid -1 and prints nothing.
+    // Starts arguments[0] (found on PATH when it has no '/') with the rest as its arguments and
+    // the test's environment; its standard output (and standard error, for output_and_errors)
+    // comes back here. A program that cannot be started has pid -1 and prints nothing.
     explicit child_process(std::vector<std::string> arguments,
                            captured streams = captured::output_and_errors,
                            input in = input::inherited);

@@ -1,9 +1,12 @@
 #include "facility/videohub/videohub_client.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -16,15 +19,17 @@ using clock_type = std::chrono::steady_clock;
 
 struct videohub_client::state : std::enable_shared_from_this<state> {
     // One connection; a handler of an earlier one finds it is no longer current and stops.
+    // What is marked "sending" is shared with the threads that call send and is held under
+    // sending; the rest is the client thread's.
     struct link {
         tcp::socket socket;
         videohub_reader reader;
         std::array<char, 8192> buffer{};
-        std::deque<std::string> queue;
-        std::string writing;  // what the write under way holds
-        bool isWriting = false;
-        bool isUp = false;  // connected, not still connecting
-        // What each block sent still waits for its ACK or NAK as; a ping's is empty.
+        std::string queue;       // sending: what no write has taken yet
+        std::string writing;     // what the write under way holds
+        bool isWriting = false;  // sending
+        bool isUp = false;       // sending: connected, not still connecting
+        // sending: what each block sent still waits for its ACK or NAK as; a ping's is empty.
         std::deque<std::string> awaiting;
         clock_type::time_point lastData = clock_type::now();
         explicit link(asio::io_context& context) : socket(context) {}
@@ -40,7 +45,9 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
     asio::steady_timer retry{context};
     asio::steady_timer ping{context};
     asio::steady_timer dead{context};
+    // Written on the client thread under sending, so the other threads read it under sending.
     std::shared_ptr<link> current;
+    std::mutex sending;
     int retryMs = 0;
     bool stopping = false;
     std::thread thread;
@@ -50,7 +57,10 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
     void connect() {
         if (stopping) return;
         auto next = std::make_shared<link>(context);
-        current = next;
+        {
+            const std::lock_guard lock(sending);
+            current = next;
+        }
         resolver.async_resolve(
             host, std::to_string(port),
             [self = shared_from_this(), next](auto error,
@@ -71,7 +81,10 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
     void opened(const std::shared_ptr<link>& up) {
         boost::system::error_code ignored;
         up->socket.set_option(tcp::no_delay(true), ignored);
-        up->isUp = true;
+        {
+            const std::lock_guard lock(sending);
+            up->isUp = true;
+        }
         up->lastData = clock_type::now();
         if (calls.connected) calls.connected();
         read(up);
@@ -92,9 +105,13 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
             self->retryMs = self->settings.retryFirstMs;
             for (videohub_block& block : up->reader.read({up->buffer.data(), length})) {
                 if (block.isAck() || block.isNak()) {
-                    if (up->awaiting.empty()) continue;
-                    const std::string what = std::move(up->awaiting.front());
-                    up->awaiting.pop_front();
+                    std::string what;
+                    {
+                        const std::lock_guard lock(self->sending);
+                        if (up->awaiting.empty()) continue;
+                        what = std::move(up->awaiting.front());
+                        up->awaiting.pop_front();
+                    }
                     if (block.isNak() && !what.empty() && self->calls.refused) {
                         self->calls.refused(what);
                     }
@@ -111,7 +128,11 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
         ping.expires_after(std::chrono::milliseconds(settings.pingMs));
         ping.async_wait([self = shared_from_this(), up](auto error) {
             if (error || self->current != up) return;
-            self->queue(up, "PING:\n\n", {});
+            {
+                const std::lock_guard lock(self->sending);
+                self->queue(*up, "PING:\n\n", {});
+            }
+            self->write(up);
             self->armPing(up);
         });
     }
@@ -129,22 +150,36 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
         });
     }
 
-    void queue(const std::shared_ptr<link>& up, std::string text, std::string what) {
-        up->queue.push_back(std::move(text));
-        up->awaiting.push_back(std::move(what));
-        write(up);
+    // Under sending, on any thread. Whether text still waits for a write of the client thread:
+    // with nothing queued or under way it goes straight to the socket without blocking, so a
+    // take does not wait for the client thread to wake; what the socket does not take at once
+    // (and any error) is left to that thread's write.
+    static bool queue(link& up, std::string_view text, std::string what) {
+        up.awaiting.push_back(std::move(what));
+        if (!up.isWriting && up.queue.empty()) {
+            const ssize_t sent = ::send(up.socket.native_handle(), text.data(), text.size(),
+                                        MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent > 0) text.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        up.queue += text;
+        return !up.queue.empty();
     }
 
     void write(const std::shared_ptr<link>& up) {
-        if (up->isWriting || up->queue.empty()) return;
-        // Everything queued goes in one write.
-        up->writing.clear();
-        for (const std::string& piece : up->queue) up->writing += piece;
-        up->queue.clear();
-        up->isWriting = true;
+        {
+            const std::lock_guard lock(sending);
+            if (up->isWriting || up->queue.empty()) return;
+            // Everything queued goes in one write.
+            up->writing.swap(up->queue);
+            up->queue.clear();
+            up->isWriting = true;
+        }
         asio::async_write(up->socket, asio::buffer(up->writing),
                           [self = shared_from_this(), up](auto error, std::size_t) {
-                              up->isWriting = false;
+                              {
+                                  const std::lock_guard lock(self->sending);
+                                  up->isWriting = false;
+                              }
                               if (self->current != up) return;
                               if (error) {
                                   return self->end(up,
@@ -156,9 +191,13 @@ struct videohub_client::state : std::enable_shared_from_this<state> {
 
     // The connection (or the connect) is over: the next connect after the pause.
     void end(const std::shared_ptr<link>& up, const std::string& why) {
-        boost::system::error_code ignored;
-        up->socket.close(ignored);
-        current.reset();
+        {
+            // Under sending, so no other thread writes to the socket as it closes.
+            const std::lock_guard lock(sending);
+            boost::system::error_code ignored;
+            up->socket.close(ignored);
+            current.reset();
+        }
         ping.cancel();
         dead.cancel();
         if (stopping) return;
@@ -199,10 +238,14 @@ void videohub_client::start() {
 }
 
 void videohub_client::send(std::string text, std::string what) {
-    asio::post(m_state->context,
-               [s = m_state, text = std::move(text), what = std::move(what)]() mutable {
-                   if (s->current && s->current->isUp) {
-                       s->queue(s->current, std::move(text), std::move(what));
-                   }
-               });
+    std::shared_ptr<state::link> up;
+    {
+        const std::lock_guard lock(m_state->sending);
+        if (!m_state->current || !m_state->current->isUp) return;
+        if (!state::queue(*m_state->current, text, std::move(what))) return;
+        up = m_state->current;
+    }
+    asio::post(m_state->context, [s = m_state, up] {
+        if (s->current == up) s->write(up);
+    });
 }

@@ -46,7 +46,10 @@ public:
     // Starts the thread and the first connect.
     void start();
     // Any thread: text (whole blocks) goes to the hub after what was sent before on the same
-    // connection; dropped when no connection is up. what names it in a refusal.
+    // connection; dropped when no connection is up. With nothing waiting before it, it is written
+    // on the caller's thread without blocking, so a take does not wait for the client's thread to
+    // wake; what the socket does not take at once goes on from that thread. what names it in a
+    // refusal.
     void send(std::string text, std::string what);
 
 private:

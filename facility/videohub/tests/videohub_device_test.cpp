@@ -1,5 +1,10 @@
 #include "facility/videohub/videohub_device.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +17,7 @@
 #include "facility/videohub/videohub_server.h"
 #include "facility/videohub/videohub_simulator.h"
 #include "platform/win32/debug_output.h"
+#include "testing/child_process.h"
 #include "testing/pump_messages.h"
 #include "testing/test_folder.h"
 
@@ -296,6 +302,54 @@ TEST_F(VideohubDevice, DrivesARouterOfOursThroughOurServer) {
     ASSERT_TRUE(pumpUntil([this] { return devices->routedSource(12, 4) == 1; }));
     EXPECT_EQ(ours.routedSource(12, 2), 0);
     EXPECT_EQ(devices->routedSource(12, 2), 1);
+}
+
+// A loopback port free a moment ago, for a peer that cannot be told to take any free one.
+uint16_t freeLoopbackPort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(probe);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+// Against the independent videohub-server package from npm (facility/videohub/tests/peer, its
+// version pinned there). It is a hub for hardware control panels: its dump is a 41 x 10 hub's
+// with the size lines run together, and a route is answered ACK and handed to its program
+// without a routing update, so the tally must stay on the peer's route.
+TEST_F(VideohubDevice, ReadsTheDumpOfTheNpmPeerAndSendsItARoute) {
+    const std::filesystem::path peer = ORVO_VIDEOHUB_PEER;
+    if (!std::filesystem::exists(peer / "node_modules/videohub-server")) {
+        GTEST_SKIP() << "the npm peer videohub-server is not installed (./orvo test runs npm "
+                        "ci in facility/videohub/tests/peer; it needs node, npm and the registry)";
+    }
+    const uint16_t peerPort = freeLoopbackPort();
+    ASSERT_NE(peerPort, 0);
+    child_process server({"node", (peer / "peer.js").string(), std::to_string(peerPort)},
+                         child_process::captured::output_and_errors, child_process::input::piped);
+    if (server.pid() < 0) GTEST_SKIP() << "node is missing: the npm peer cannot run";
+    writeVideohubFacility(folder, peerPort, 41, 10);
+    devices.emplace(folder.path().string());
+    // The device connects again until the peer listens.
+    made = startVideohubDevices(*devices, kQuick);
+    ASSERT_TRUE(pumpUntil([this] { return devices->inSync(12) && devices->inSync(13); }))
+        << server.output();
+    for (int destination = 1; destination <= 10; ++destination) {
+        EXPECT_EQ(devices->routedSource(12, destination), 41) << destination;
+        EXPECT_EQ(devices->slot(13, destination), "0") << destination;
+        EXPECT_EQ(devices->name(12, 1, destination), "no label") << destination;
+    }
+    EXPECT_EQ(devices->name(12, 0, 41), "no label");
+
+    devices->route(12, 4, 1);
+    pumpPendingMessages();
+    EXPECT_EQ(server.readLine(), "route 0 3");
+    EXPECT_EQ(devices->routedSource(12, 1), 41);
+    server.closeInput();
 }
 
 TEST(VideohubDevices, StartOnlyForAVideohubRouterWithAHostAndPort) {
