@@ -97,7 +97,21 @@ function setup(view) {
 function render(view, p) {
   const { el } = view;
   el.disabled = !view.rec.en;
-  setLines(view.face, p.text);
+  if (view.faceText !== p.text) {
+    view.faceText = p.text;
+    setLines(view.face, p.text);
+  }
+  // Name, state and tooltip only as what they come from changes.
+  const named = `${p.text}\n${p.statesheet}\n${view.rec.en}`;
+  if (view.named !== named) {
+    view.named = named;
+    describe(view, p);
+  }
+  showLedAndPixmap(view, p);
+}
+
+function describe(view, p) {
+  const { el } = view;
   const text = oneLine(p.text);
   // Named by its text, or by its id when it shows none (a pixmap, or before its component
   // writes it).
@@ -127,7 +141,9 @@ function render(view, p) {
   }
   el.title = [text || view.rec.id, state, shortcut, view.rec.en ? '' : 'disabled']
     .filter(Boolean).join(', ');
+}
 
+function showLedAndPixmap(view, p) {
   const ledOn = p.led === 'true';
   view.led.hidden = !ledOn;
   view.led.style.backgroundColor = ledOn && p['colour.led'] ? colour(p['colour.led']) : '';

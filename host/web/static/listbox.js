@@ -114,13 +114,28 @@ function drawRows(view, force) {
     row.style.height = `${height}px`;
     row.style.lineHeight = `${height}px`;
     row.dataset.row = index;
-    row.id = `${view.idBase}${index}`;
-    row.setAttribute('aria-posinset', String(first + i + 1));
-    row.setAttribute('aria-setsize', String(total));
+    // Attributes only as they change: a scroll redraws every row in sight.
+    if (row.orvoPosition !== first + i + 1) {
+      row.orvoPosition = first + i + 1;
+      row.setAttribute('aria-posinset', String(row.orvoPosition));
+    }
+    if (row.orvoTotal !== total) {
+      row.orvoTotal = total;
+      row.setAttribute('aria-setsize', String(total));
+    }
     const selected = index === sel;
-    row.classList.toggle('selected', selected);
-    row.setAttribute('aria-selected', String(selected));
-    if (selected) selectedId = row.id;
+    if (row.orvoSelected !== selected) {
+      row.orvoSelected = selected;
+      row.classList.toggle('selected', selected);
+      row.setAttribute('aria-selected', String(selected));
+    }
+    // Only the selected row needs an id, for the list's active descendant.
+    if (selected) {
+      selectedId = `${view.idBase}${index}`;
+      row.id = selectedId;
+    } else if (row.id) {
+      row.removeAttribute('id');
+    }
     const text = rows[index];
     if (row.dataset.text !== text) {
       row.dataset.text = text;
@@ -157,7 +172,10 @@ function typeAhead(view, event) {
 function setup(view) {
   const { el } = view;
   const search = document.createElement('input');
-  search.type = 'search';
+  // A text field in the searchbox role: a search input's own clear button costs each list's
+  // first drawing a layout of its own, and Esc clears this one.
+  search.type = 'text';
+  search.setAttribute('role', 'searchbox');
   search.className = 'search';
   search.placeholder = 'Search';
   search.autocomplete = 'off';
@@ -196,7 +214,6 @@ function setup(view) {
   });
   search.addEventListener('keydown', (event) => {
     if (event.key === 'Escape' && search.value) {
-      // Chromium clears a search field on Esc by itself; done here so every browser does.
       event.preventDefault();
       search.value = '';
       search.dispatchEvent(new Event('input'));

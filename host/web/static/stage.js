@@ -30,8 +30,8 @@ export function mainPanel() {
   return null;
 }
 
-function comesBefore(a, b) {
-  return a.y !== b.y ? a.y < b.y : a.x < b.x;
+function byGeometry(a, b) {
+  return a.y !== b.y ? a.y - b.y : a.x - b.x;
 }
 
 // The control element after el (or the first when el is null), past any reason shown there.
@@ -44,8 +44,7 @@ function nextControl(view, el) {
 // Puts a panel's control elements in geometry order, moving only those out of place; the
 // focus stays on a control that moves.
 function orderControls(view) {
-  const sorted = [...view.controls.values()].sort((a, b) =>
-    (comesBefore(a.rec, b.rec) ? -1 : comesBefore(b.rec, a.rec) ? 1 : 0));
+  const sorted = [...view.controls.values()].sort((a, b) => byGeometry(a.rec, b.rec));
   let previous = null;
   for (const control of sorted) {
     const expected = nextControl(view, previous && previous.el);
@@ -124,7 +123,9 @@ function refreshPanel(view, rec) {
 
 function newPanel(rec) {
   const view = { rec, el: document.createElement('div'), controls: new Map() };
-  refreshPanel(view, rec);
+  // Made in geometry order, so none needs moving after.
+  for (const control of [...rec.controls].sort(byGeometry)) updateControl(view, control);
+  sizePanel(view);
   return view;
 }
 
