@@ -1,6 +1,7 @@
 // The page in a real headless Chromium against orvo-host on the demo facility: routing with
-// take and undo, two tabs in step, the gallery and the XY panel, presses the host refuses, a
-// page that outlives its host, the page's layout and looks, and the password beyond loopback.
+// take and undo, two tabs in step, the gallery and the XY panel, presses the host refuses and
+// why, a page that outlives its host, the page's layout, looks, roles and names, the keyboard
+// and the search of long lists, and the password beyond loopback.
 'use strict';
 
 const test = require('node:test');
@@ -472,6 +473,96 @@ test.describe('the page', { concurrency: false }, () => {
     await page.close();
   });
 
+  test('each control kind has its role and its name, from its text or its id, and its state; ' +
+    'the controls are in the order of the panel\'s geometry', async () => {
+    const page = await h.openPage(browser, host.url);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'kinds/controls.orvo_ui' }));
+    await h.control(page, 'meter').waitFor(kTimeout);
+    await h.control(page, 'place/take').waitFor(kTimeout);
+    // The file lists them out of order; the page puts them top to bottom, then left to right.
+    assert.equal(await page.locator('#stage').ariaSnapshot(), [
+      '- status: All controls',
+      '- button "blank"',
+      '- button "GO NOW"',
+      '- button "OFF" [disabled]',
+      '- listbox "names"',
+      '- button "SRC" [pressed]',
+      '- button "DEST"',
+      '- note "unknown class gauge"',
+      '- group "entry":',
+      '  - textbox "entry"',
+      '- group "place":',
+      '  - status: Source -',
+      '  - status',
+      '  - status: Dest -',
+      '  - status',
+      '  - button "TAKE" [disabled]',
+      '  - button "UNDO" [disabled]',
+      '- progressbar "meter": "40"',
+    ].join('\n'));
+    assert.equal(await h.control(page, 'locked').getAttribute('aria-description'), 'locked');
+    // A list of no more than 200 rows has no search.
+    assert.equal(await h.control(page, 'names').locator('.search').isHidden(), true);
+    assert.equal(await h.control(page, 'place/take').getAttribute('aria-keyshortcuts'), 'Alt+T');
+    // Every kind the host's control::className names has its module on the page.
+    assert.deepEqual(await page.evaluate(() => window.orvo.kinds()),
+      ['button', 'component', 'error', 'keyboard', 'label', 'listbox', 'progress']);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'routing.orvo_ui' }));
+    await page.close();
+  });
+
+  test('type-ahead in the focused XY list (4096 ports) picks the first row holding what was ' +
+    'typed; its search shows only the rows holding it, and a pick there picks it', async () => {
+    const page = await h.openPage(browser, host.url);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'xy.orvo_ui' }));
+    const sources = h.control(page, 'xy/sources');
+    await sources.locator('.row').first().waitFor(kTimeout);
+    await sources.getByRole('listbox').focus();
+    // The demo has no IPGW IN 51: the first row holding the text is IPGW IN 510's.
+    await page.keyboard.type('ipgw in 51');
+    await expectText(h.control(page, 'xy/takeSource'), 'IPGW IN 510');
+    const picked = sources.locator('.row.selected');
+    await picked.waitFor(kTimeout);
+    assert.match(await picked.textContent(), /IPGW IN 510$/);
+
+    const spacerHeight = () => sources.locator('.spacer').evaluate((spacer) => spacer.offsetHeight);
+    const allRows = await spacerHeight();
+    const search = sources.getByRole('searchbox', { name: 'Search sources' });
+    await search.fill('cam 07');
+    assert.ok(await spacerHeight() < allRows / 10);
+    const shown = await sources.locator('.row').allTextContents();
+    assert.ok(shown.length > 1 && shown.every((text) => text.includes('CAM 07')), shown.join());
+    const row = sources.locator('.row').nth(2);
+    const number = Number(await row.getAttribute('data-row'));
+    const name = (await row.textContent()).replace(/^\d+\s*/, '');
+    await row.click();
+    await expectText(h.control(page, 'xy/takeSource'), name);
+    await sources.locator(`.row.selected[data-row="${number}"]`).waitFor(kTimeout);
+    // The host's list is as it was: Esc clears the search, and every row is back.
+    await search.press('Escape');
+    assert.equal(await search.inputValue(), '');
+    assert.equal(await spacerHeight(), allRows);
+    await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'routing.orvo_ui' }));
+    await page.close();
+  });
+
+  test('a press the host refuses shows its reason at the control: UNDO with nothing to undo, ' +
+    'by its shortcut and by a click', async () => {
+    const page = await h.openPage(browser, host.url);
+    await h.control(page, 'src1').click();
+    await h.control(page, 'dest1/btnDest').click();
+    await page.locator('[data-path="take/undo"].disabled').waitFor(kTimeout);
+    await page.keyboard.press('Alt+U');
+    const reason = page.locator('.reason[data-reason-for="take/undo"]');
+    await expectText(reason, 'disabled or hidden');
+    await reason.evaluate((note) => { note.dataset.seen = 'yes'; });
+    // A click on the disabled button is sent too, and its refusal shown afresh.
+    await h.control(page, 'take/undo').click({ force: true });
+    await expectText(page.locator('.reason[data-reason-for="take/undo"]:not([data-seen])'),
+      'disabled or hidden');
+    await page.close();
+  });
+
   test('the server answers only for its own files and its own name', async () => {
     const { port } = new URL(host.url);
     const get = (target, headers = {}) => new Promise((resolve, reject) => {
@@ -490,6 +581,112 @@ test.describe('the page', { concurrency: false }, () => {
     assert.equal(await get('/pixmap/../orvo'), 404);
     assert.equal(await get('/', { Host: 'attacker.example:80' }), 403);
     assert.equal(await get('/ws'), 400);
+  });
+});
+
+test.describe('the page by keyboard', { concurrency: false }, () => {
+  let browser;
+
+  test.before(async () => {
+    browser = await h.launchBrowser();
+  });
+
+  test.after(async () => {
+    await browser?.close();
+  });
+
+  // Presses Tab until the focus is on the control whose text is text; the controls passed.
+  async function tabTo(page, text) {
+    const passed = [];
+    for (let i = 0; i < 60; i += 1) {
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => {
+        const element = document.activeElement;
+        return { path: element.dataset.path || null,
+          text: element.innerText.replace(/\s+/g, ' ').trim() };
+      });
+      if (focused.path) passed.push(focused.path);
+      if (focused.text === text) return passed;
+    }
+    throw new Error(`no control ${text} within 60 presses of Tab: ${passed.join(' ')}`);
+  }
+
+  test('the README\'s routing panel by the keyboard alone: Tab to a source, Enter, Tab to a ' +
+    'destination, Enter, Alt+T takes; the help pane names the shortcuts', async () => {
+    const host = await h.startHost({ panel: 'routing.orvo_ui',
+      panels: path.join(h.repo, 'demo', 'panels') });
+    try {
+      const page = await h.openPage(browser, host.url);
+      assert.deepEqual(await tabTo(page, 'ST1 CAM 03'), ['gallery', 'src1', 'src2', 'src3']);
+      await page.keyboard.press('Enter');
+      await page.locator('[data-path="src3"].state-source_selected').waitFor(kTimeout);
+      assert.deepEqual(await tabTo(page, 'MCR MON 02'),
+        ['src4', 'src5', 'src6', 'src7', 'src8', 'dest1/btnDest', 'dest2/btnDest']);
+      await page.keyboard.press('Enter');
+      await page.locator('[data-path="dest2/btnDest"].state-dest_selected').waitFor(kTimeout);
+      await expectText(h.control(page, 'take/dest'), 'MCR MON 02');
+      await page.keyboard.press('Alt+T');
+      await expectText(tally(page, 2), 'ST1 CAM 03');
+      // The focus stayed where it was.
+      assert.equal(await page.evaluate(() => document.activeElement.dataset.path), 'dest2/btnDest');
+      await page.keyboard.press('?');
+      const help = page.locator('#help');
+      await help.waitFor(kTimeout);
+      await expectText(help.locator('.help-shortcuts dd').first(), 'TAKE (take/take)');
+      await expectText(help.locator('.help-shortcuts dd').nth(1), 'UNDO (take/undo)');
+      await page.close();
+    } finally {
+      await host.stop();
+    }
+  });
+
+  test('digits pressed on a focused numpad key press the numpad\'s digits, Esc its clear key',
+    async () => {
+      const host = await h.startHost({ panel: 'xy.orvo_ui' });
+      try {
+        const page = await h.openPage(browser, host.url);
+        await h.control(page, 'xy/numpad_5').focus();
+        await page.keyboard.type('42');
+        await expectText(h.control(page, 'xy/lblNumpad'), '42');
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.querySelector('[data-path="xy/lblNumpad"]')
+          .textContent === '', null, kTimeout);
+        await page.close();
+      } finally {
+        await host.stop();
+      }
+    });
+
+  test('the focused list keeps its focus and scroll when the page reconnects to its host ' +
+    'started again', async () => {
+    const first = await h.startHost({ panel: 'xy.orvo_ui' });
+    const page = await h.openPage(browser, first.url);
+    const list = h.control(page, 'xy/sources').getByRole('listbox');
+    await h.control(page, 'xy/sources').locator('.row').first().waitFor(kTimeout);
+    await list.focus();
+    const top = await list.evaluate((viewport) => {
+      viewport.scrollTop = 600 * (Math.round(13 * 1.55) + 2);
+      viewport.dataset.before = 'yes';
+      return viewport.scrollTop;
+    });
+    await h.control(page, 'xy/sources').locator('.row[data-row="600"]').waitFor(kTimeout);
+    const fulls = await page.evaluate(() => window.orvo.stats.fulls);
+    await first.stop();
+    await page.locator('#link.offline').waitFor(kTimeout);
+    const again = await h.startHost({ panel: 'xy.orvo_ui',
+      listen: `127.0.0.1:${new URL(first.url).port}` });
+    try {
+      await page.locator('#link.live').waitFor(kTimeout);
+      await page.waitForFunction((count) => window.orvo.stats.fulls > count, fulls, kTimeout);
+      assert.deepEqual(await page.evaluate(() => ({
+        focused: document.activeElement.dataset.before,
+        top: document.activeElement.scrollTop,
+      })), { focused: 'yes', top });
+      await h.control(page, 'xy/sources').locator('.row[data-row="600"]').waitFor(kTimeout);
+    } finally {
+      await page.close();
+      await again.stop();
+    }
   });
 });
 

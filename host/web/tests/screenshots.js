@@ -1,6 +1,7 @@
-// Takes the pictures of the README: the routing panel after a few takes (docs/routing.png) and
-// the XY panel with a source and a destination picked (docs/xy_panel.png), from orvo-host on
-// the demo facility in Debian's Chromium. Run: node host/web/tests/screenshots.js
+// Takes the pictures of the README: the routing panel after a few takes (docs/routing.png), the
+// XY panel with a source and a destination picked (docs/xy_panel.png) and its source list
+// searched (docs/xy_search.png), from orvo-host on the demo facility in Debian's Chromium.
+// Run: node host/web/tests/screenshots.js
 'use strict';
 
 const path = require('node:path');
@@ -49,13 +50,31 @@ async function xy(browser, host) {
   await page.close();
 }
 
+async function xySearch(browser, host) {
+  const page = await browser.newPage({ viewport: { width: 1060, height: 730 } });
+  await page.goto(`${host.url}#panel`);
+  await page.evaluate(() => window.orvo.ready);
+  await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'matrixPanel.orvo_ui' }));
+  const sources = h.control(page, 'xy/sources');
+  await sources.locator('.row').first().waitFor();
+  await sources.locator('.search').fill('cam 07');
+  await sources.locator('.row').nth(3).click();
+  await h.control(page, 'xy/takeSource').filter({ hasText: 'ST4 CAM 07' }).waitFor();
+  await sources.locator('.search').focus();
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: path.join(docs, 'xy_search.png') });
+  await page.evaluate(() => window.orvo.send({ op: 'open', panel: 'routing.orvo_ui' }));
+  await page.close();
+}
+
 (async () => {
   const host = await h.startHost({ panel: 'routing.orvo_ui', panels: path.join(h.repo, 'demo', 'panels') });
   const browser = await h.launchBrowser();
   try {
     await routing(browser, host);
     await xy(browser, host);
-    console.log(`wrote ${path.join(docs, 'routing.png')} and ${path.join(docs, 'xy_panel.png')}`);
+    await xySearch(browser, host);
+    console.log(`wrote routing.png, xy_panel.png and xy_search.png in ${docs}`);
   } finally {
     await browser.close();
     await host.stop();
