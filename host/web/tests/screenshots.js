@@ -1,6 +1,7 @@
 // Takes the pictures of the README: the routing panel after a few takes (docs/routing.png), the
 // XY panel with a source and a destination picked (docs/xy_panel.png) and its source list
-// searched (docs/xy_search.png), from orvo-host on the demo facility in Debian's Chromium.
+// searched (docs/xy_search.png), and the take history after three takes (docs/history.png), from
+// orvo-host on the demo facility in Debian's Chromium.
 // Run: node host/web/tests/screenshots.js
 'use strict';
 
@@ -67,6 +68,24 @@ async function xySearch(browser, host) {
   await page.close();
 }
 
+async function history(browser, host) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 560 } });
+  await page.goto(`${host.url}#panel`);
+  await page.evaluate(() => window.orvo.ready);
+  for (const [source, dest] of [[3, 1], [4, 2], [6, 4]]) {
+    await h.control(page, `src${source}`).click();
+    await h.control(page, `dest${dest}/btnDest`).click();
+    await h.control(page, 'take/take').click();
+    await h.control(page, `dest${dest}/lblTally`).filter({ hasText: `CAM 0${source}` }).waitFor();
+  }
+  await page.locator('#toggle-history').click();
+  await page.locator('#history-table tbody tr').nth(2).waitFor();
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: path.join(docs, 'history.png') });
+  await page.locator('#toggle-history').click();
+  await page.close();
+}
+
 (async () => {
   const host = await h.startHost({ panel: 'routing.orvo_ui', panels: path.join(h.repo, 'demo', 'panels') });
   const browser = await h.launchBrowser();
@@ -74,7 +93,8 @@ async function xySearch(browser, host) {
     await routing(browser, host);
     await xy(browser, host);
     await xySearch(browser, host);
-    console.log(`wrote routing.png, xy_panel.png and xy_search.png in ${docs}`);
+    await history(browser, host);
+    console.log(`wrote routing.png, xy_panel.png, xy_search.png and history.png in ${docs}`);
   } finally {
     await browser.close();
     await host.stop();
