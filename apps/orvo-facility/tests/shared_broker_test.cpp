@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -121,12 +122,14 @@ std::uint64_t epochOf(const std::string& payload) {
     return 0;
 }
 
-// The size the trimmed demo gives its 4 096-port routers: past every port the tests use (the
-// routing panel's dest2 is destination 874), a quarter of the state to publish at each connect.
+// The trimmed demo's 4 096-port routers: kTrimmedPorts sources and destinations, past every port
+// the tests use (the routing panel's dest2 is destination 874), and kTrimmedNames entries in
+// each of their other name databases, so the owner publishes far less at each connect.
 constexpr int kTrimmedPorts = 1024;
+constexpr int kTrimmedNames = 16;
 
-// The whole demo, or the demo with its routers and their name databases cut to kTrimmedPorts
-// (the name files keep every line; the owner publishes none past a database's size).
+// The whole demo, or the demo with its 4 096-port routers trimmed (the name files keep every
+// line; the owner publishes none past a database's size).
 enum class demo_copy { trimmed, whole };
 
 class SharedBroker : public ::testing::Test {
@@ -140,18 +143,33 @@ protected:
         startOwner();
     }
 
-    // Each size of 4096 in the system's device ini files (DatabaseSize_N=4096) and crosspoints
-    // files (1-4096 = 674) becomes kTrimmedPorts.
+    // Each database of 4096 entries in the system's device ini files (DatabaseSize_N=4096)
+    // shrinks as kTrimmedPorts and kTrimmedNames say, and so do the crosspoints files' ranges
+    // (1-4096 = 674).
     void trim() {
         const std::filesystem::path system =
             folder.path() / "config" / "demo" / "config" / "system";
+        const std::regex size("DatabaseSize_([0-9]+)=4096");
         for (const auto& entry : std::filesystem::directory_iterator(system)) {
             const std::string name = entry.path().filename().string();
-            if (!name.ends_with(".ini") && !name.starts_with("crosspoints_")) continue;
             std::string text = wholeFile(entry.path());
-            for (std::size_t at = text.find("4096"); at != std::string::npos;
-                 at = text.find("4096", at)) {
-                text.replace(at, 4, std::to_string(kTrimmedPorts));
+            if (name.ends_with(".ini")) {
+                std::string trimmed;
+                auto from = text.cbegin();
+                for (std::sregex_iterator at(text.begin(), text.end(), size), end; at != end;
+                     ++at) {
+                    const bool ports = (*at)[1] == "0" || (*at)[1] == "1";
+                    trimmed.append(from, (*at)[0].first);
+                    trimmed += "DatabaseSize_" + (*at)[1].str() + "=" +
+                               std::to_string(ports ? kTrimmedPorts : kTrimmedNames);
+                    from = (*at)[0].second;
+                }
+                text = trimmed.append(from, text.cend());
+            } else if (name.starts_with("crosspoints_")) {
+                text = std::regex_replace(text, std::regex("-4096 "),
+                                          "-" + std::to_string(kTrimmedPorts) + " ");
+            } else {
+                continue;
             }
             std::ofstream(entry.path()) << text;
         }
