@@ -2,7 +2,8 @@
 // orvo-host loads them, and the simulated facility of a configuration folder behind the device
 // commands (the demo facility, or routers of a chosen size). Figures: commands per second (TP to
 // a list box, RN), the XY panel filling its lists from a router of up to 4096 ports, and one take
-// from the press to the destination button's tally.
+// from the press to the destination button's tally: in process, through a Videohub, and from one
+// host to another through a shared facility's broker.
 #include "host/panel/panel_host.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "platform/win32/window_messages.h"
 #include "protocol/command_text.h"
 #include "protocol/host_command.h"
+#include "shared_facility_rig.h"
 #include "tcp_round_trip.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
@@ -512,30 +514,33 @@ void hostTakeToTally(benchmark::State& state) {
 }
 BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The mean of 200 takes on the demo's routing panel in process, in microseconds (the floor's
+// share of the take itself); negative, the benchmark stopped, when a take did not take.
+double inProcessTakeMicros(benchmark::State& state) {
+    demo_facility plain;
+    if (!readyToTake(state, plain.running)) return -1;
+    constexpr int kTakes = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kTakes; ++n) {
+        const bool picked = plain.running.actions().press(n % 2 == 0 ? "src2" : "src1").ok();
+        if (!picked || !plain.running.actions().press("take/take").ok()) {
+            state.SkipWithError("the take did not take in process");
+            return -1;
+        }
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+               .count() /
+           kTakes;
+}
+
 // The same take with rtr_main's owner a simulated hub of 288 x 288 on loopback (the take goes
 // out as a routing block, the tally follows the hub's update), beside the floor measured in the
 // same run: a raw TCP round trip plus the in-process take. ratio is the take over that floor.
 // The round trip is taken before and after the takes and averaged: on a shared machine one
 // sample of it alone swings by half.
 void hostTakeToTallyThroughVideohub(benchmark::State& state) {
-    double inProcessMicros = 0;
-    {
-        demo_facility plain;
-        if (!readyToTake(state, plain.running)) return;
-        constexpr int kTakes = 200;
-        const auto start = std::chrono::steady_clock::now();
-        for (int n = 0; n < kTakes; ++n) {
-            const bool picked = plain.running.actions().press(n % 2 == 0 ? "src2" : "src1").ok();
-            if (!picked || !plain.running.actions().press("take/take").ok()) {
-                state.SkipWithError("the take did not take in process");
-                return;
-            }
-        }
-        inProcessMicros =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count() /
-            kTakes;
-    }
+    const double inProcessMicros = inProcessTakeMicros(state);
+    if (inProcessMicros < 0) return;
     const double tcpBeforeMicros = tcpRoundTripMicros(2000);
     videohub_simulator_settings settings;
     settings.model.inputs = 288;
@@ -597,6 +602,75 @@ void hostTakeToTallyThroughVideohub(benchmark::State& state) {
     }
 }
 BENCHMARK(hostTakeToTallyThroughVideohub)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The take on host 1 to the tally on host 2 of a shared facility: two panel hosts in this process,
+// each the viewer of the demo's devices over its own connection to a real mosquitto, and their
+// owner on a third; the take goes to the owner as a command and the tally on host 2 follows the
+// crosspoint the owner publishes. Beside the floor measured in the same run: the broker's own
+// round trip (a publish to a subscriber that publishes it back) plus the in-process take. ratio
+// is the take over that floor.
+void hostTakeToTallyThroughBroker(benchmark::State& state) {
+    const double inProcessMicros = inProcessTakeMicros(state);
+    if (inProcessMicros < 0) return;
+    const test_folder folder;
+    const test_broker broker(folder.path(), 2);
+    const double brokerMicros = brokerRoundTripMicros(broker, 1000);
+    if (brokerMicros < 0) {
+        state.SkipWithError("no round trip through the broker");
+        return;
+    }
+    rig_owner owner(broker,
+                    (std::filesystem::path(ORVO_DEMO_CONFIG) / "demo/config/system").string());
+    demo_facility one;
+    demo_facility two;
+    rig_viewer viewerOne(broker, one.running.devices(), 1);
+    rig_viewer viewerTwo(broker, two.running.devices(), 2);
+    const auto pump = [&] {
+        owner.pump();
+        viewerOne.pump();
+        viewerTwo.pump();
+        one.running.host().settle();
+        two.running.host().settle();
+    };
+    if (!owner.start() || !viewerOne.start() || !viewerTwo.start() ||
+        !pumpUntil(pump, [&] { return !viewerOne.resyncing() && !viewerTwo.resyncing(); })) {
+        state.SkipWithError("the viewers did not come into sync");
+        return;
+    }
+    // The names published at the connect come after the crosspoints; the takes wait for them.
+    settle([&] { return owner.pump() + viewerOne.pump() + viewerTwo.pump(); });
+    if (!readyToTake(state, one.running) || !readyToTake(state, two.running)) return;
+    operator_actions& actions = one.running.actions();
+    const std::string tallies[] = {tallyOf(two.running, 1), tallyOf(two.running, 2)};
+    int source = 1;
+    double takenSeconds = 0;
+    for (auto _ : state) {
+        source = 3 - source;
+        const action_result picked = actions.press(source == 1 ? "src1" : "src2");
+        const auto start = std::chrono::steady_clock::now();
+        const action_result taken = actions.press("take/take");
+        const bool shown = pumpUntil(pump, [&] {
+            const action_result tally = two.running.actions().get("dest1/lblTally", "text");
+            return tally.ok() && tally.value() == tallies[source - 1];
+        });
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        takenSeconds += seconds;
+        state.SetIterationTime(seconds);
+        if (!picked.ok() || !taken.ok() || !shown) {
+            state.SkipWithError("the take did not reach host 2's tally");
+            return;
+        }
+    }
+    state.counters["broker_round_trip_us"] = brokerMicros;
+    state.counters["in_process_take_us"] = inProcessMicros;
+    state.counters["floor_us"] = brokerMicros + inProcessMicros;
+    if (state.iterations() > 0) {
+        const double takeMicros = takenSeconds * 1e6 / static_cast<double>(state.iterations());
+        state.counters["ratio"] = takeMicros / (brokerMicros + inProcessMicros);
+    }
+}
+BENCHMARK(hostTakeToTallyThroughBroker)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One whole routing cycle as the operator does it: a source, the destination, take, to the tally.
 void hostRoutingCycle(benchmark::State& state) {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "apps/orvo-host/host_options.h"
 #include "facility/devices/facility.h"
 #include "facility/devices/facility_state_file.h"
+#include "facility/devices/system_folder.h"
 #include "facility/history/take_history.h"
 #include "facility/history/take_recorder.h"
 #include "facility/shared/broker_credentials.h"
@@ -33,9 +32,9 @@
 #include "facility/simulation/facility_simulator.h"
 #include "facility/videohub/videohub_device.h"
 #include "facility/videohub/videohub_server.h"
-#include "host/panel/work_queue.h"
 #include "platform/win32/host_clock.h"
 #include "platform/win32/window_messages.h"
+#include "platform/win32/work_queue.h"
 
 namespace {
 
@@ -83,18 +82,9 @@ result<facility_options> parseOptions(int argc, char** argv) {
         if (i + 1 >= argc || argv[i + 1][0] == '\0') return failed{name + " needs a value"};
         *value = argv[++i];
         if (value == &keepAlive) {
-            int seconds = 0;
-            const auto [end, failure] =
-                std::from_chars(keepAlive.data(), keepAlive.data() + keepAlive.size(), seconds);
-            if (failure != std::errc() || end != keepAlive.data() + keepAlive.size() ||
-                seconds < mqtt_client::kMinKeepAliveSeconds ||
-                seconds > mqtt_client::kMaxKeepAliveSeconds) {
-                return failed{"--broker-keepalive takes seconds from " +
-                              std::to_string(mqtt_client::kMinKeepAliveSeconds) + " to " +
-                              std::to_string(mqtt_client::kMaxKeepAliveSeconds) + ", not " +
-                              keepAlive};
-            }
-            options.keepAlive = seconds;
+            const result<int> seconds = mqtt_client::parseKeepAlive(keepAlive);
+            if (!seconds.ok()) return failed{seconds.error()};
+            options.keepAlive = seconds.value();
         }
     }
     if (options.config.empty() || options.facility.empty()) {
@@ -152,7 +142,7 @@ int main(int argc, char** argv) {
         account = std::move(read).value();
     }
     result<std::vector<simulated_slot>> simulation =
-        readFacilitySimulation(systemFolder / "config" / "system" / "simulation.xml");
+        readFacilitySimulation(systemConfigFolderOf(systemFolder) / "simulation.xml");
     if (!simulation.ok()) {
         std::cerr << "orvo-facility: no simulation: " << simulation.error() << '\n';
     }
@@ -165,7 +155,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
     const facility_address& broker = address.value();
-    facility devices((systemFolder / "config" / "system").string());
+    facility devices(systemConfigFolderOf(systemFolder).string());
     facility_state_file state(devices, systemFolder);
     state.read();
     // One record for every route command it applies, which hosts and orvo-client read.

@@ -31,14 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "facility/videohub/videohub_server.h"
 #include "platform/win32/result.h"
-
-// A router of the facility shown as a Videohub.
-struct videohub_exposure {
-    int device = 0;
-    std::string address;
-    uint16_t port = 0;
-};
 
 struct host_options {
     std::string panels;
@@ -91,21 +85,6 @@ struct host_options {
 // Reads the arguments after the program name; fails, saying why, for an unknown or incomplete
 // option or a missing --panels or --panel. The system is not looked up here.
 result<host_options> parseHostOptions(const std::vector<std::string_view>& args);
-
-// The only folder inside root that holds a facility, for a configuration folder given without
-// --system; fails when there is none or more than one (those are named).
-result<std::string> onlySystemIn(const std::filesystem::path& root);
-
-// Where a system folder keeps its facility's instances: {system}/config/system/instances.xml.
-std::filesystem::path facilityFile(const std::filesystem::path& systemFolder);
-// True when that file is there: a system folder without it has no devices to show.
-bool holdsFacility(const std::filesystem::path& systemFolder);
-
-// ADDRESS:PORT as --listen takes it ("127.0.0.1:8080", "[::1]:0"): a numeric address and a port
-// from 0 to 65535; false for anything else.
-bool parseListenAddress(std::string_view text, std::string& address, uint16_t& port);
-// DEVICE=ADDRESS:PORT of --videohub (on orvo-host and orvo-facility); why not, naming the option.
-result<videohub_exposure> parseVideohubExposure(std::string_view text);
 
 // How orvo-host is called, for its usage message.
 extern const char* const kHostUsage;

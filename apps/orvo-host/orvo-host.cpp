@@ -31,6 +31,7 @@
 #include "facility/comms_server/vek_server.h"
 #include "facility/devices/facility.h"
 #include "facility/devices/facility_state_file.h"
+#include "facility/devices/system_folder.h"
 #include "facility/drivers/facility_drivers.h"
 #include "facility/history/take_history.h"
 #include "facility/history/take_recorder.h"
@@ -48,7 +49,6 @@
 #include "host/panel/headless_session.h"
 #include "host/panel/panel_host.h"
 #include "host/panel/panel_root.h"
-#include "host/panel/work_queue.h"
 #include "host/panel/workstation_navigator.h"
 #include "host/web/password_file.h"
 #include "host/web/web_front_end.h"
@@ -58,6 +58,7 @@
 #include "platform/win32/host_clock.h"
 #include "platform/win32/library_loading.h"
 #include "platform/win32/window_messages.h"
+#include "platform/win32/work_queue.h"
 
 #ifndef ORVO_DEFAULT_COMPONENTS
 #define ORVO_DEFAULT_COMPONENTS ""

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "apps/orvo-host/host_options.h"
 #include "facility/videohub/videohub_simulator.h"
+#include "protocol/option_values.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/win32/debug_output.h"
+#include "protocol/option_values.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ struct mqtt_client::state {
         of(user).onMessage(std::move(copy));
     }
 };
+
+result<int> mqtt_client::parseKeepAlive(std::string_view text) {
+    const std::optional<unsigned> seconds =
+        wholeNumberIn(text, kMinKeepAliveSeconds, kMaxKeepAliveSeconds);
+    if (!seconds) {
+        return failed{"--broker-keepalive takes seconds from " +
+                      std::to_string(kMinKeepAliveSeconds) + " to " +
+                      std::to_string(kMaxKeepAliveSeconds) + ", not " + std::string(text)};
+    }
+    return static_cast<int>(*seconds);
+}
 
 mqtt_client::mqtt_client(settings options, message_handler onMessage,
                          connection_handler onConnection)

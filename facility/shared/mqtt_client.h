@@ -24,6 +24,9 @@ public:
     // libmosquitto refuses a keep-alive below 5 s; MQTT's field holds 65535 at most.
     static constexpr int kMinKeepAliveSeconds = 5;
     static constexpr int kMaxKeepAliveSeconds = 65535;
+    // The value of --broker-keepalive (orvo-host, orvo-facility): whole seconds from
+    // kMinKeepAliveSeconds to kMaxKeepAliveSeconds; why not, naming the option.
+    static result<int> parseKeepAlive(std::string_view text);
     struct settings {
         std::string host;
         int port = 1883;

@@ -7,6 +7,7 @@
 #include "facility/videohub/videohub_device.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/owned_window.h"
+#include "protocol/option_values.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ constexpr const char* kWindowClass = "orvo_videohub_server";
 constexpr UINT kHanded = WM_USER + 1;
 // As many connections as a real hub takes and then some: panels, apps and a monitor or two.
 constexpr int kMaxConnections = 32;
+// The facility's device numbers fit an int.
+constexpr unsigned kMaxDevice = 2147483647;
 
 videohub_model modelOf(const facility& devices, int device) {
     videohub_model model;
@@ -26,6 +29,18 @@ videohub_model modelOf(const facility& devices, int device) {
 }
 
 }  // namespace
+
+result<videohub_exposure> parseVideohubExposure(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    videohub_exposure exposed;
+    const std::optional<unsigned> device = wholeNumberIn(text.substr(0, equals), 1, kMaxDevice);
+    if (!device || equals == std::string_view::npos ||
+        !parseListenAddress(text.substr(equals + 1), exposed.address, exposed.port)) {
+        return failed{"--videohub takes DEVICE=ADDRESS:PORT, not " + std::string(text)};
+    }
+    exposed.device = static_cast<int>(*device);
+    return exposed;
+}
 
 videohub_server::videohub_server(facility& devices, int device)
     : m_devices(devices),

@@ -14,11 +14,23 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "facility/devices/facility.h"
 #include "facility/videohub/videohub_connections.h"
 #include "facility/videohub/videohub_hub.h"
 #include "platform/win32/window_messages.h"
+
+// A router of the facility shown as a Videohub on address:port, as orvo-host's and
+// orvo-facility's --videohub DEVICE=ADDRESS:PORT says.
+struct videohub_exposure {
+    int device = 0;
+    std::string address;
+    uint16_t port = 0;
+};
+// DEVICE=ADDRESS:PORT of --videohub (a device number from 1 and a numeric address); why not,
+// naming the option.
+result<videohub_exposure> parseVideohubExposure(std::string_view text);
 
 class videohub_server final : public facility_listener {
 public:

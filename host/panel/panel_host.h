@@ -26,10 +26,10 @@
 #include "host/core/command_interpreter.h"
 #include "host/panel/component_path.h"
 #include "host/panel/panel_root.h"
-#include "host/panel/work_queue.h"
 #include "platform/win32/host_clock.h"
 #include "platform/win32/result.h"
 #include "platform/win32/timer_table.h"
+#include "platform/win32/work_queue.h"
 #include "protocol/host_command.h"
 
 class component_control;

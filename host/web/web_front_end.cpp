@@ -8,12 +8,12 @@
 #include "host/panel/panel_file.h"
 #include "host/panel/panel_host.h"
 #include "host/panel/panel_root.h"
-#include "host/panel/work_queue.h"
 #include "host/web/json_writer.h"
 #include "host/web/machine_names.h"
 #include "host/web/take_history_json.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/host_clock.h"
+#include "platform/win32/work_queue.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -121,14 +122,61 @@ std::uint64_t epochOf(const std::string& payload) {
     return 0;
 }
 
+// The trimmed demo's 4 096-port routers: kTrimmedPorts sources and destinations, past every port
+// the tests use (the routing panel's dest2 is destination 874), and kTrimmedNames entries in
+// each of their other name databases, so the owner publishes far less at each connect.
+constexpr int kTrimmedPorts = 1024;
+constexpr int kTrimmedNames = 16;
+
+// The whole demo, or the demo with its 4 096-port routers trimmed (the name files keep every
+// line; the owner publishes none past a database's size).
+enum class demo_copy { trimmed, whole };
+
 class SharedBroker : public ::testing::Test {
 protected:
-    SharedBroker() : broker(folder.path(), 2) {
+    explicit SharedBroker(demo_copy copy = demo_copy::trimmed)
+        : broker(folder.path(), 2), ports(copy == demo_copy::trimmed ? kTrimmedPorts : 4096) {
         std::filesystem::copy(std::string(ORVO_DEMO) + "/config", folder.path() / "config",
                               std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(folder.path() / "config" / "demo" / "data");
+        if (copy == demo_copy::trimmed) trim();
         startOwner();
     }
+
+    // Each database of 4096 entries in the system's device ini files (DatabaseSize_N=4096)
+    // shrinks as kTrimmedPorts and kTrimmedNames say, and so do the crosspoints files' ranges
+    // (1-4096 = 674).
+    void trim() {
+        const std::filesystem::path system =
+            folder.path() / "config" / "demo" / "config" / "system";
+        const std::regex size("DatabaseSize_([0-9]+)=4096");
+        for (const auto& entry : std::filesystem::directory_iterator(system)) {
+            const std::string name = entry.path().filename().string();
+            std::string text = wholeFile(entry.path());
+            if (name.ends_with(".ini")) {
+                std::string trimmed;
+                auto from = text.cbegin();
+                for (std::sregex_iterator at(text.begin(), text.end(), size), end; at != end;
+                     ++at) {
+                    const bool ports = (*at)[1] == "0" || (*at)[1] == "1";
+                    trimmed.append(from, (*at)[0].first);
+                    trimmed += "DatabaseSize_" + (*at)[1].str() + "=" +
+                               std::to_string(ports ? kTrimmedPorts : kTrimmedNames);
+                    from = (*at)[0].second;
+                }
+                text = trimmed.append(from, text.cend());
+            } else if (name.starts_with("crosspoints_")) {
+                text = std::regex_replace(text, std::regex("-4096 "),
+                                          "-" + std::to_string(kTrimmedPorts) + " ");
+            } else {
+                continue;
+            }
+            std::ofstream(entry.path()) << text;
+        }
+    }
+
+    // The main router's last crosspoint, the last of its state the owner publishes at a connect.
+    std::string lastCrosspoint() const { return "orvo/demo/dev/12/xpt/" + std::to_string(ports); }
 
     void startOwner() {
         const scoped_env debug("ORVO_DEBUG", (folder.path() / "owner.log").string());
@@ -182,7 +230,15 @@ protected:
 
     test_folder folder;
     test_broker broker;
+    // The main router's destinations.
+    const int ports;
     std::unique_ptr<child_process> owner;
+};
+
+// The demo's main router at its whole size.
+class SharedBrokerWholeDemo : public SharedBroker {
+protected:
+    SharedBrokerWholeDemo() : SharedBroker(demo_copy::whole) {}
 };
 
 TEST_F(SharedBroker, TakeOnOneHostShowsOnTheOther) {
@@ -312,7 +368,7 @@ TEST_F(SharedBroker, AnOwnerStartedAgainLeavesOnlyItsCurrentStateOnTheBroker) {
     EXPECT_TRUE(slot.waitFor("orvo/demo/dev/14/slot/874", ""));
     // What the broker keeps now, as mosquitto_sub -t 'orvo/#' would show it.
     watcher all(broker, "ws2", "orvo/#");
-    ASSERT_TRUE(all.waitUntil([&] { return all.m_last.contains("orvo/demo/dev/12/xpt/4096"); }));
+    ASSERT_TRUE(all.waitUntil([&] { return all.m_last.contains(lastCrosspoint()); }));
     const std::uint64_t epoch = epochOf(all.last("orvo/demo/dev/12/meta"));
     EXPECT_FALSE(all.heard("orvo/demo/dev/14/slot/874"));
     {
@@ -352,7 +408,7 @@ TEST_F(SharedBroker, AKilledHostsLivenessGoesAtOnceAndItsWorkstationShowsGone) {
     EXPECT_TRUE(answersWithin(*one, "get ws2/1 text", "text=Ok"));
 }
 
-TEST_F(SharedBroker, AViewerResubscribingGetsEveryCrosspointOfA4096PortRouter) {
+TEST_F(SharedBrokerWholeDemo, AViewerResubscribingGetsEveryCrosspointOfA4096PortRouter) {
     {
         watcher first(broker, "ws1", "orvo/demo/dev/12/xpt/+");
         ASSERT_TRUE(first.waitUntil([&] { return first.m_last.size() >= 4096; }));
@@ -368,8 +424,7 @@ TEST_F(SharedBroker, TheAclRefusesAHostAccountPublishingState) {
     watcher viewer(broker, "ws2", "orvo/demo/#");
     watcher intruder(broker, "ws1", "orvo/demo/host/ws1/#");
     // The owner's whole router published (the meta goes first, the last destination last).
-    ASSERT_TRUE(
-        viewer.waitUntil([&] { return viewer.m_last.contains("orvo/demo/dev/12/xpt/4096"); }));
+    ASSERT_TRUE(viewer.waitUntil([&] { return viewer.m_last.contains(lastCrosspoint()); }));
     const std::string before = viewer.last("orvo/demo/dev/12/xpt/1");
     EXPECT_TRUE(
         intruder.publish("orvo/demo/dev/12/xpt/1", "{\"epoch\":1,\"seq\":1,\"src\":2}", true));

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_folder.h"
-
 namespace {
 
 using namespace std::string_literals;
@@ -150,25 +148,6 @@ TEST(HostOptions, TheCommsServerRunsUnlessTurnedOffAndServesTheDesktopWhenAsked)
     ASSERT_TRUE(options.ok()) << options.error();
     EXPECT_TRUE(options.value().vek);
     EXPECT_TRUE(options.value().desktop);
-}
-
-TEST(HostOptions, TheSystemIsTheOnlyFolderInTheConfigFolderThatHoldsAFacility) {
-    const test_folder folder;
-    result<std::string> system = onlySystemIn(folder.path());
-    EXPECT_FALSE(system.ok());
-    EXPECT_EQ(system.error(), "no facility in " + folder.path().string() +
-                                  ": no folder in it holds SYSTEM/config/system/instances.xml");
-    folder.write("demo/config/system/instances.xml", "<instances/>");
-    folder.write("readme.txt", "not a system");
-    folder.write("other/x", "");
-    system = onlySystemIn(folder.path());
-    ASSERT_TRUE(system.ok()) << system.error();
-    EXPECT_EQ(system.value(), "demo");
-    folder.write("other/config/system/instances.xml", "<instances/>");
-    system = onlySystemIn(folder.path());
-    EXPECT_FALSE(system.ok());
-    EXPECT_EQ(system.error(),
-              folder.path().string() + " holds 2 systems (demo, other); name one with --system");
 }
 
 TEST(HostOptions, TheWorkstationIsANumberFrom1AndHelpNeedsNothingElse) {

@@ -13,10 +13,10 @@
 #include "facility/devices/facility.h"
 #include "host/panel/operator_actions.h"
 #include "host/panel/panel_host.h"
-#include "host/panel/work_queue.h"
 #include "host/web/tests/web_test_client.h"
 #include "platform/win32/debug_output.h"
 #include "platform/win32/host_clock.h"
+#include "platform/win32/work_queue.h"
 #include "testing/test_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/panel/work_queue.h"
+#include "platform/win32/work_queue.h"
 
 #include <utility>
 
