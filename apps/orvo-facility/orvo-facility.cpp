@@ -227,24 +227,18 @@ int main(int argc, char** argv) {
     }
     // The hubs' blocks and the Videohub clients' reach the devices through this thread's windows.
     const std::vector<std::unique_ptr<videohub_device>> hubRouters = startVideohubDevices(devices);
-    std::vector<std::unique_ptr<videohub_server>> videohubs;
-    for (const videohub_exposure& exposed : options.videohubs) {
-        if (!devices.isRouter(exposed.device)) {
-            std::cerr << "orvo-facility: --videohub " << exposed.device
-                      << ": no router of the facility\n";
-            return 2;
-        }
-        auto& served =
-            videohubs.emplace_back(std::make_unique<videohub_server>(devices, exposed.device));
-        const result<uint16_t> bound = served->listen(exposed.address, exposed.port);
-        if (!bound.ok()) {
-            std::cerr << "orvo-facility: --videohub " << exposed.device << ": " << bound.error()
-                      << '\n';
-            return 1;
-        }
-        std::cout << "orvo-facility: router " << exposed.device << " is a Videohub on "
-                  << exposed.address << ':' << bound.value() << '\n';
+    if (const result<void> routers = exposesRouters(devices, options.videohubs); !routers.ok()) {
+        std::cerr << "orvo-facility: " << routers.error() << '\n';
+        return 2;
     }
+    result<std::vector<std::unique_ptr<videohub_server>>> served = serveVideohubs(
+        devices, options.videohubs,
+        [](const std::string& line) { std::cout << "orvo-facility: " << line << '\n'; });
+    if (!served.ok()) {
+        std::cerr << "orvo-facility: " << served.error() << '\n';
+        return 1;
+    }
+    std::vector<std::unique_ptr<videohub_server>> videohubs = std::move(served).value();
     std::cout << "orvo-facility: owning " << numbers.size() << " devices of " << options.facility
               << " (epoch " << epoch << ")\n"
               << std::flush;

@@ -435,24 +435,18 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<videohub_device>> hubRouters;
     if (!shared) hubRouters = startVideohubDevices(devices);
     // Each router shown as a Videohub answers on the host thread, there before the first panel.
-    std::vector<std::unique_ptr<videohub_server>> videohubs;
-    for (const videohub_exposure& exposed : options.videohubs) {
-        if (!devices.isRouter(exposed.device)) {
-            std::cerr << "orvo-host: --videohub " << exposed.device
-                      << ": no router of the facility\n";
-            return 2;
-        }
-        auto& served =
-            videohubs.emplace_back(std::make_unique<videohub_server>(devices, exposed.device));
-        const result<uint16_t> bound = served->listen(exposed.address, exposed.port);
-        if (!bound.ok()) {
-            std::cerr << "orvo-host: --videohub " << exposed.device << ": " << bound.error()
-                      << '\n';
-            return 1;
-        }
-        std::cerr << "orvo-host: router " << exposed.device << " is a Videohub on "
-                  << exposed.address << ':' << bound.value() << '\n';
+    if (const result<void> routers = exposesRouters(devices, options.videohubs); !routers.ok()) {
+        std::cerr << "orvo-host: " << routers.error() << '\n';
+        return 2;
     }
+    result<std::vector<std::unique_ptr<videohub_server>>> served =
+        serveVideohubs(devices, options.videohubs,
+                       [](const std::string& line) { std::cerr << "orvo-host: " << line << '\n'; });
+    if (!served.ok()) {
+        std::cerr << "orvo-host: " << served.error() << '\n';
+        return 1;
+    }
+    std::vector<std::unique_ptr<videohub_server>> videohubs = std::move(served).value();
     panel_host host(devices, clock, panel_root(options.panels),
                     component_path::parse(componentPathText(options)));
     host.setWorkstation(static_cast<int>(workstationNumber()));

@@ -42,6 +42,34 @@ result<videohub_exposure> parseVideohubExposure(std::string_view text) {
     return exposed;
 }
 
+result<void> exposesRouters(const facility& devices,
+                            const std::vector<videohub_exposure>& exposures) {
+    for (const videohub_exposure& exposed : exposures) {
+        if (!devices.isRouter(exposed.device)) {
+            return failed{"--videohub " + std::to_string(exposed.device) +
+                          ": no router of the facility"};
+        }
+    }
+    return {};
+}
+
+result<std::vector<std::unique_ptr<videohub_server>>> serveVideohubs(
+    facility& devices, const std::vector<videohub_exposure>& exposures,
+    const std::function<void(const std::string& line)>& say) {
+    std::vector<std::unique_ptr<videohub_server>> servers;
+    for (const videohub_exposure& exposed : exposures) {
+        auto& served =
+            servers.emplace_back(std::make_unique<videohub_server>(devices, exposed.device));
+        const result<uint16_t> bound = served->listen(exposed.address, exposed.port);
+        if (!bound.ok()) {
+            return failed{"--videohub " + std::to_string(exposed.device) + ": " + bound.error()};
+        }
+        say("router " + std::to_string(exposed.device) + " is a Videohub on " + exposed.address +
+            ':' + std::to_string(bound.value()));
+    }
+    return servers;
+}
+
 videohub_server::videohub_server(facility& devices, int device)
     : m_devices(devices),
       m_device(device),

@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "facility/devices/facility.h"
 #include "facility/videohub/videohub_connections.h"
@@ -73,3 +76,13 @@ private:
     std::deque<event> m_inbox;
     std::optional<videohub_connections> m_link;
 };
+
+// Why not, when an exposure names no router of devices: a mistake in what was asked.
+result<void> exposesRouters(const facility& devices,
+                            const std::vector<videohub_exposure>& exposures);
+// A listening server for each exposure on devices, each said in one line ("router N is a Videohub
+// on ADDRESS:PORT", the port the server took); why not, naming the exposure that cannot listen.
+// Every exposure must name a router (exposesRouters).
+result<std::vector<std::unique_ptr<videohub_server>>> serveVideohubs(
+    facility& devices, const std::vector<videohub_exposure>& exposures,
+    const std::function<void(const std::string& line)>& say);
