@@ -41,7 +41,7 @@ test_network::test_network(const std::vector<std::string>& names)
     const std::string bridge = m_prefix + kSwitch;
     auto step = [this](const std::vector<std::string>& command) {
         if (!m_why.empty()) return;
-        if (const auto said = failure(command)) m_why = "network namespaces refused: " + *said;
+        if (const auto said = failure(command)) m_why = "the machines' network refused: " + *said;
     };
     for (const std::string& name : [&] {
              std::vector<std::string> all{bridge};
