@@ -191,8 +191,8 @@ protected:
     // The main router's last crosspoint, the last of its state the owner publishes at a connect.
     std::string lastCrosspoint() const { return "orvo/demo/dev/12/xpt/" + std::to_string(ports); }
 
-    // arguments, after the words that run them where role runs and before a keep-alive of the
-    // placement's.
+    // The words that run arguments where role runs (none beside the test), with the placement's
+    // keep-alive after them.
     std::vector<std::string> on(const std::string& role,
                                 const std::vector<std::string>& arguments) const {
         const auto found = where.runOn.find(role);
