@@ -701,6 +701,12 @@ bool facility::inSync(int device) const {
     return found != nullptr && found->inSync;
 }
 
+bool facility::resyncing() const {
+    return std::any_of(instances().begin(), instances().end(), [this](const instance_entry& entry) {
+        return kind(entry.device) && !inSync(entry.device);
+    });
+}
+
 void facility::clearState(int device) {
     device_record* found = m_state->knownDevice("clearState", device);
     if (found == nullptr) return;

@@ -206,6 +206,8 @@ public:
     // current value of each destination and slot it registered for. A device starts in sync.
     void setInSync(int device, bool inSync);
     bool inSync(int device) const;
+    // Some device of a known kind is out of sync: a shared facility's host resyncs.
+    bool resyncing() const;
     // Forgets every crosspoint and slot of device (no listener hears of it), as for an owner
     // that started again and whose state is to be read afresh.
     void clearState(int device);

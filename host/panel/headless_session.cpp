@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "facility/devices/facility.h"
 #include "host/panel/control.h"
 #include "host/panel/one_line.h"
 #include "host/panel/panel.h"
@@ -115,7 +116,7 @@ std::vector<std::string> headless_session::dump(const panel_host& host) {
 }
 
 headless_session::headless_session(panel_host& host, facility& devices, line_sink logSink)
-    : m_host(host), m_actions(host, devices), m_logSink(std::move(logSink)) {
+    : m_host(host), m_devices(devices), m_actions(host, devices), m_logSink(std::move(logSink)) {
     m_observer = m_host.addCommandObserver([this](const std::string& text) {
         if (m_logging && m_logSink) m_logSink("> " + oneLine(text));
     });
@@ -216,6 +217,11 @@ std::string headless_session::perform(std::string_view line) {
                  return error("log takes on or off");
              session.m_logging = mode == "on";
              return "ok";
+         }},
+        {"sync",
+         [](headless_session& session, std::string_view line) -> std::string {
+             if (split(line, 2).items.size() > 1) return error("sync takes nothing");
+             return session.m_devices.resyncing() ? "resyncing" : "live";
          }},
     };
     if (const auto found = kRequests.find(verb); found != kRequests.end()) {

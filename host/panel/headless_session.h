@@ -3,7 +3,7 @@
 // which answers a line per shown control and then "ok". Blank lines and lines starting with '#'
 // answer nothing. The grammar is described in the README ("Running panels"):
 //   press PATH [HOLD_MS]   pick PATH ROW   type PATH TEXT   get PATH PROPERTY   dump
-//   route DEVICE SOURCE DEST   slot DEVICE INDEX TEXT   wait MS   log on|off
+//   route DEVICE SOURCE DEST   slot DEVICE INDEX TEXT   wait MS   log on|off   sync
 // Lines are outside input: any text gives an answer and leaves the host running. Host thread.
 #pragma once
 
@@ -44,6 +44,7 @@ public:
 
 private:
     panel_host& m_host;
+    facility& m_devices;
     operator_actions m_actions;
     line_sink m_logSink;
     bool m_logging = false;

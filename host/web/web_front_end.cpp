@@ -293,7 +293,7 @@ void web_front_end::publish() {
     // waits for should not wait a frame behind the debug lines it caused.
     std::string update = m_view.update();
     if (!update.empty()) sendToAll(update);
-    if (const bool now = resyncing(); now != m_resyncing) {
+    if (const bool now = m_devices.resyncing(); now != m_resyncing) {
         m_resyncing = now;
         json_writer out;
         out.beginObject().key("t").value("sync").key("resyncing").value(now).endObject();
@@ -340,7 +340,7 @@ void web_front_end::welcome(uint64_t client) {
     // update starts for everyone.
     publish();
     // The hello says it; the pages here already were told by the publish.
-    m_resyncing = resyncing();
+    m_resyncing = m_devices.resyncing();
     m_clients[client];
     sendTo(client, hello());
     sendTo(client, gallery());
@@ -513,13 +513,6 @@ void web_front_end::sendToAll(const std::string& text, bool client_state::*wante
     }
 }
 
-bool web_front_end::resyncing() const {
-    return std::any_of(m_devices.instances().begin(), m_devices.instances().end(),
-                       [this](const instance_entry& entry) {
-                           return m_devices.kind(entry.device) && !m_devices.inSync(entry.device);
-                       });
-}
-
 std::string web_front_end::hello() const {
     json_writer out;
     out.beginObject().key("t").value("hello");
@@ -540,7 +533,7 @@ std::string web_front_end::hello() const {
         out.endObject();
     }
     out.endArray();
-    out.key("resyncing").value(resyncing());
+    out.key("resyncing").value(m_devices.resyncing());
     std::vector<std::string> backlog;
     {
         const std::lock_guard<std::mutex> lock(m_debug->mutex);

@@ -152,9 +152,6 @@ private:
     // To every page, or to those whose flag wanted is set.
     void sendToAll(const std::string& text, bool client_state::*wanted = nullptr);
     std::string hello() const;
-    // A device of the facility is out of sync (a shared facility's host resyncs): the header
-    // says "resyncing".
-    bool resyncing() const;
     std::string gallery() const;
     std::string query(const web_message& message) const;
     std::string historyMessage(const std::vector<take_record>& takes, bool all) const;
@@ -183,7 +180,7 @@ private:
     // The panel files as the gallery lists them, read once between publishes however often
     // pages ask.
     mutable std::optional<std::vector<gallery_entry>> m_galleryEntries;
-    // What the pages were last told of resyncing().
+    // What the pages were last told of the facility's resyncing(): the header says "resyncing".
     bool m_resyncing = false;
     const take_history* m_history = nullptr;
 };

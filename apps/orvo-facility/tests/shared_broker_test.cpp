@@ -1,6 +1,7 @@
 // The owner and two headless hosts of workstations 1 and 2 on a real mosquitto: what one host
 // does reaches the other only through the owner and the broker. A watcher of the test's own,
-// on the broker too, sees what the programs publish.
+// on the broker too, sees what the programs publish. Where the test runs as root, one test puts
+// each program on a machine of its own (testing/test_network.h) and cuts a host off the network.
 #include <signal.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "testing/child_process.h"
 #include "testing/scoped_env.h"
 #include "testing/test_folder.h"
+#include "testing/test_network.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ class watcher final {
 public:
     watcher(const test_broker& broker, const std::string& account, const std::string& pattern) {
         mqtt_client::settings settings;
-        settings.host = "127.0.0.1";
+        settings.host = broker.address();
         settings.port = broker.port();
         settings.clientId = "test-watcher-" + std::to_string(++s_count);
         settings.account = readBrokerCredentials(broker.credentials(account)).value();
@@ -132,10 +134,21 @@ constexpr int kTrimmedNames = 16;
 // line; the owner publishes none past a database's size).
 enum class demo_copy { trimmed, whole };
 
+// Where the programs run: all beside the test on 127.0.0.1, or each on a machine of its own.
+struct placement {
+    broker_listener broker;
+    // The words put before the program of "owner", "ws1" and "ws2" (ip netns exec NAME).
+    std::map<std::string, std::vector<std::string>> runOn;
+    // --broker-keepalive of the owner and the hosts; 0 for their own.
+    int keepAliveSeconds = 0;
+};
+
 class SharedBroker : public ::testing::Test {
 protected:
-    explicit SharedBroker(demo_copy copy = demo_copy::trimmed)
-        : broker(folder.path(), 2), ports(copy == demo_copy::trimmed ? kTrimmedPorts : 4096) {
+    explicit SharedBroker(demo_copy copy = demo_copy::trimmed, placement at = {})
+        : where(std::move(at)),
+          broker(folder.path(), 2, where.broker),
+          ports(copy == demo_copy::trimmed ? kTrimmedPorts : 4096) {
         std::filesystem::copy(std::string(ORVO_DEMO) + "/config", folder.path() / "config",
                               std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(folder.path() / "config" / "demo" / "data");
@@ -178,12 +191,27 @@ protected:
     // The main router's last crosspoint, the last of its state the owner publishes at a connect.
     std::string lastCrosspoint() const { return "orvo/demo/dev/12/xpt/" + std::to_string(ports); }
 
+    // The words that run arguments where role runs (none beside the test), with the placement's
+    // keep-alive after them.
+    std::vector<std::string> on(const std::string& role,
+                                const std::vector<std::string>& arguments) const {
+        const auto found = where.runOn.find(role);
+        std::vector<std::string> words =
+            found == where.runOn.end() ? std::vector<std::string>() : found->second;
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        if (where.keepAliveSeconds > 0) {
+            words.insert(words.end(),
+                         {"--broker-keepalive", std::to_string(where.keepAliveSeconds)});
+        }
+        return words;
+    }
+
     void startOwner() {
         const scoped_env debug("ORVO_DEBUG", (folder.path() / "owner.log").string());
-        owner = std::make_unique<child_process>(std::vector<std::string>{
-            ORVO_FACILITY_PROGRAM, "--config", (folder.path() / "config").string(), "--facility",
-            broker.facilityAddress("demo"), "--broker-credentials",
-            broker.credentials("facility").string()});
+        owner = std::make_unique<child_process>(
+            on("owner", {ORVO_FACILITY_PROGRAM, "--config", (folder.path() / "config").string(),
+                         "--facility", broker.facilityAddress("demo"), "--broker-credentials",
+                         broker.credentials("facility").string()}));
         EXPECT_EQ(owner->readLine().substr(0, 30), "orvo-facility: owning 18 devic");
     }
 
@@ -193,11 +221,11 @@ protected:
         const std::string account = "ws" + std::to_string(workstation);
         const scoped_env debug("ORVO_DEBUG", (folder.path() / (account + ".log")).string());
         return std::make_unique<child_process>(
-            std::vector<std::string>{
-                ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(), "--panels",
+            on(account,
+               {ORVO_HOST_PROGRAM, "--config", (folder.path() / "config").string(), "--panels",
                 std::string(ORVO_DEMO) + "/panels", "--panel", panel, "--headless", "--workstation",
                 std::to_string(workstation), "--facility", broker.facilityAddress("demo"),
-                "--broker-credentials", broker.credentials(account).string()},
+                "--broker-credentials", broker.credentials(account).string()}),
             child_process::captured::output, child_process::input::piped);
     }
 
@@ -208,8 +236,8 @@ protected:
 
     // Asks until the answer is wanted: the broker's messages arrive in their own time.
     static bool answersWithin(child_process& host, const std::string& line,
-                              const std::string& wanted) {
-        const auto giveUp = std::chrono::steady_clock::now() + kGuard;
+                              const std::string& wanted, std::chrono::seconds guard = kGuard) {
+        const auto giveUp = std::chrono::steady_clock::now() + guard;
         while (std::chrono::steady_clock::now() < giveUp) {
             if (ask(host, line) == wanted) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -217,10 +245,10 @@ protected:
         return false;
     }
 
-    // Selects source and destination 2 and takes on the routing panel.
-    static void take(child_process& host, int source) {
+    // Selects source and destination (2 unless said) and takes on the routing panel.
+    static void take(child_process& host, int source, int destination = 2) {
         EXPECT_EQ(ask(host, "press src" + std::to_string(source)), "ok");
-        EXPECT_EQ(ask(host, "press dest2/btnDest"), "ok");
+        EXPECT_EQ(ask(host, "press dest" + std::to_string(destination) + "/btnDest"), "ok");
         EXPECT_EQ(ask(host, "press take/take"), "ok");
     }
 
@@ -229,10 +257,38 @@ protected:
     }
 
     test_folder folder;
+    const placement where;
     test_broker broker;
     // The main router's destinations.
     const int ports;
     std::unique_ptr<child_process> owner;
+};
+
+// The network namespaces of the machines, made before the fixture starts anything on them and
+// deleted after it stopped everything.
+struct machines {
+    test_network network{{"broker", "owner", "ws1", "ws2"}};
+};
+
+// The broker, the owner and each host on a machine of its own, on a keep-alive of libmosquitto's
+// least, so a host cut off finds out within two of them. Without the machines (not root, no ip or
+// nft) everything starts on 127.0.0.1 and the test skips.
+class SharedBrokerOnMachines : public machines, public SharedBroker {
+protected:
+    SharedBrokerOnMachines() : SharedBroker(demo_copy::trimmed, placed(network)) {}
+    void SetUp() override {
+        if (!network.why().empty())
+            GTEST_SKIP() << "no machines of the test's own: " << network.why();
+    }
+
+    static placement placed(const test_network& network) {
+        if (!network.why().empty()) return {};
+        placement where{{network.address("broker"), network.netns("broker")}, {}, kKeepAlive};
+        for (const char* role : {"owner", "ws1", "ws2"}) where.runOn[role] = network.runOn(role);
+        return where;
+    }
+
+    static constexpr int kKeepAlive = mqtt_client::kMinKeepAliveSeconds;
 };
 
 // The demo's main router at its whole size.
@@ -406,6 +462,33 @@ TEST_F(SharedBroker, AKilledHostsLivenessGoesAtOnceAndItsWorkstationShowsGone) {
     EXPECT_EQ(ask(*one, "get ws2/1 text"), "text=Alarm");
     const std::unique_ptr<child_process> back = startHost(2);
     EXPECT_TRUE(answersWithin(*one, "get ws2/1 text", "text=Ok"));
+}
+
+TEST_F(SharedBrokerOnMachines, AHostCutOffResyncsOnceHealedWithTheTakesItMissed) {
+    const std::unique_ptr<child_process> one = startHost(1);
+    const std::unique_ptr<child_process> two = startHost(2);
+    ASSERT_TRUE(answersWithin(*two, "get dest2/lblTally text", "text=BLACK"));
+    ASSERT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=BLACK"));
+    take(*one, 3);
+    ASSERT_TRUE(answersWithin(*two, "get dest2/lblTally text", "text=ST1 CAM 03"));
+    EXPECT_EQ(ask(*two, "sync"), "live");
+    // Cut off without a word: host 2 learns it only when its ping goes unanswered for a
+    // keep-alive, at most two keep-alives after it last heard the broker.
+    ASSERT_TRUE(network.cut("ws2"));
+    EXPECT_TRUE(answersWithin(*two, "sync", "resyncing", std::chrono::seconds(3 * kKeepAlive)));
+    // Host 1 takes on meanwhile; host 2 goes on showing what it last knew.
+    take(*one, 5);
+    take(*one, 7, 3);
+    EXPECT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=ST1 CAM 05"));
+    EXPECT_TRUE(answersWithin(*one, "get dest3/lblTally text", "text=ST1 CAM 07"));
+    EXPECT_EQ(ask(*two, "get dest2/lblTally text"), "text=ST1 CAM 03");
+    ASSERT_TRUE(network.heal("ws2"));
+    // Back, it reconnects by itself and reads the current state: both takes it missed.
+    EXPECT_TRUE(answersWithin(*two, "sync", "live", std::chrono::seconds(3 * kKeepAlive)));
+    EXPECT_EQ(ask(*two, "get dest2/lblTally text"), "text=ST1 CAM 05");
+    EXPECT_EQ(ask(*two, "get dest3/lblTally text"), "text=ST1 CAM 07");
+    take(*two, 3);
+    EXPECT_TRUE(answersWithin(*one, "get dest2/lblTally text", "text=ST1 CAM 03"));
 }
 
 TEST_F(SharedBrokerWholeDemo, AViewerResubscribingGetsEveryCrosspointOfA4096PortRouter) {

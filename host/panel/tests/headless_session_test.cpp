@@ -107,6 +107,8 @@ const line_case kLines[] = {
     {"log maybe", "error: log takes on or off"},
     {"log off", "ok"},
     {"dump now", "error: dump takes nothing"},
+    {"sync", "live"},
+    {"sync now", "error: sync takes nothing"},
     {"jump b", "error: unknown verb \"jump\""},
     {"PRESS b", "error: unknown verb \"PRESS\""},
 };
@@ -123,6 +125,13 @@ TEST_F(HeadlessSession, TheDeviceChangesReachTheComponents) {
     ASSERT_EQ(session->perform("route 12 7 1"), "ok");
     const std::string log = session->perform("get a log");
     EXPECT_NE(log.find("revertive:12|1|7|"), std::string::npos) << log;
+}
+
+TEST_F(HeadlessSession, SyncSaysResyncingWhileADeviceIsOutOfSync) {
+    devices->setInSync(13, false);
+    EXPECT_EQ(session->perform("sync"), "resyncing");
+    devices->setInSync(13, true);
+    EXPECT_EQ(session->perform("sync"), "live");
 }
 
 TEST_F(HeadlessSession, DumpsEveryShownControlThenOk) {
