@@ -514,6 +514,20 @@ void hostTakeToTally(benchmark::State& state) {
 }
 BENCHMARK(hostTakeToTally)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The counters of takes that went over a network, beside their floor measured in the same run:
+// the network's own round trip (counter roundTripName) plus the in-process take; ratio is the
+// mean take over that floor.
+void reportAgainstFloor(benchmark::State& state, double takenSeconds, const char* roundTripName,
+                        double roundTripMicros, double inProcessMicros) {
+    state.counters[roundTripName] = roundTripMicros;
+    state.counters["in_process_take_us"] = inProcessMicros;
+    state.counters["floor_us"] = roundTripMicros + inProcessMicros;
+    if (state.iterations() > 0) {
+        const double takeMicros = takenSeconds * 1e6 / static_cast<double>(state.iterations());
+        state.counters["ratio"] = takeMicros / (roundTripMicros + inProcessMicros);
+    }
+}
+
 // The mean of 200 takes on the demo's routing panel in process, in microseconds (the floor's
 // share of the take itself); negative, the benchmark stopped, when a take did not take.
 double inProcessTakeMicros(benchmark::State& state) {
@@ -593,13 +607,7 @@ void hostTakeToTallyThroughVideohub(benchmark::State& state) {
     const double tcpAfterMicros = tcpRoundTripMicros(2000);
     const double tcpMicros =
         tcpAfterMicros < 0 ? tcpBeforeMicros : (tcpBeforeMicros + tcpAfterMicros) / 2;
-    state.counters["tcp_round_trip_us"] = tcpMicros;
-    state.counters["in_process_take_us"] = inProcessMicros;
-    state.counters["floor_us"] = tcpMicros + inProcessMicros;
-    if (state.iterations() > 0) {
-        const double takeMicros = takenSeconds * 1e6 / static_cast<double>(state.iterations());
-        state.counters["ratio"] = takeMicros / (tcpMicros + inProcessMicros);
-    }
+    reportAgainstFloor(state, takenSeconds, "tcp_round_trip_us", tcpMicros, inProcessMicros);
 }
 BENCHMARK(hostTakeToTallyThroughVideohub)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -662,13 +670,7 @@ void hostTakeToTallyThroughBroker(benchmark::State& state) {
             return;
         }
     }
-    state.counters["broker_round_trip_us"] = brokerMicros;
-    state.counters["in_process_take_us"] = inProcessMicros;
-    state.counters["floor_us"] = brokerMicros + inProcessMicros;
-    if (state.iterations() > 0) {
-        const double takeMicros = takenSeconds * 1e6 / static_cast<double>(state.iterations());
-        state.counters["ratio"] = takeMicros / (brokerMicros + inProcessMicros);
-    }
+    reportAgainstFloor(state, takenSeconds, "broker_round_trip_us", brokerMicros, inProcessMicros);
 }
 BENCHMARK(hostTakeToTallyThroughBroker)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
