@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>  // for getpid
 
-#include <charconv>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,16 +30,6 @@ constexpr const char* kUsage =
     "hub stops and starts answering, connections stay open), reset (every client gets half a\n"
     "block and a reset), route OUT IN (a route made at the hub, 0-based).\n";
 
-std::optional<int> number(std::string_view text, int first, int last) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < first ||
-        value > last) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // What the control line asks of the hub; false for a line it does not know.
 bool control(videohub_simulator& hub, const std::string& line) {
     if (line == "detach" || line == "attach") {
@@ -52,9 +41,10 @@ bool control(videohub_simulator& hub, const std::string& line) {
     } else if (line.starts_with("route ")) {
         const std::string_view rest = std::string_view(line).substr(6);
         const std::size_t space = rest.find(' ');
-        const auto output = number(rest.substr(0, space), 0, 287);
-        const auto input =
-            space == std::string_view::npos ? std::nullopt : number(rest.substr(space + 1), 0, 287);
+        const auto output = wholeNumberIn(rest.substr(0, space), 0, 287);
+        const auto input = space == std::string_view::npos
+                               ? std::nullopt
+                               : wholeNumberIn(rest.substr(space + 1), 0, 287);
         if (!output || !input) return false;
         hub.route(*output, *input);
     } else {
@@ -76,7 +66,7 @@ int main(int argc, char** argv) {
         const std::string_view arg = args[n];
         const bool hasValue = n + 1 < args.size();
         const std::string_view value = hasValue ? args[n + 1] : std::string_view();
-        std::optional<int> size;
+        std::optional<unsigned> size;
         if (arg == "--help") {
             std::cout << kUsage;
             return 0;
@@ -98,17 +88,19 @@ int main(int argc, char** argv) {
         } else if (arg == "--model" && hasValue) {
             settings.model.modelName = value;
             ++n;
-        } else if ((arg == "--inputs" || arg == "--outputs") && (size = number(value, 1, kMax))) {
-            (arg == "--inputs" ? settings.model.inputs : settings.model.outputs) = *size;
+        } else if ((arg == "--inputs" || arg == "--outputs") &&
+                   (size = wholeNumberIn(value, 1, kMax))) {
+            (arg == "--inputs" ? settings.model.inputs : settings.model.outputs) =
+                static_cast<int>(*size);
             ++n;
-        } else if (arg == "--monitoring" && (size = number(value, 0, kMax))) {
-            settings.model.monitoringOutputs = *size;
+        } else if (arg == "--monitoring" && (size = wholeNumberIn(value, 0, kMax))) {
+            settings.model.monitoringOutputs = static_cast<int>(*size);
             ++n;
-        } else if (arg == "--max-clients" && (size = number(value, 1, 1000))) {
-            settings.maxClients = *size;
+        } else if (arg == "--max-clients" && (size = wholeNumberIn(value, 1, 1000))) {
+            settings.maxClients = static_cast<int>(*size);
             ++n;
-        } else if (arg == "--ack-delay" && (size = number(value, 0, 60000))) {
-            settings.ackDelayMs = *size;
+        } else if (arg == "--ack-delay" && (size = wholeNumberIn(value, 0, 60000))) {
+            settings.ackDelayMs = static_cast<int>(*size);
             ++n;
         } else {
             std::cerr << "orvo-videohub-sim: cannot take " << arg
