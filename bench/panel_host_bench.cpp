@@ -528,6 +528,38 @@ void reportAgainstFloor(benchmark::State& state, double takenSeconds, const char
     }
 }
 
+// Times the takes of a benchmark on from's routing panel, source 1 and 2 in turn onto its first
+// destination, each until to's tally shows it (waitUntil runs what must run meanwhile until done
+// holds or it gives up); the seconds they took in all, or negative, the benchmark stopped with
+// failure, once one did not reach it.
+double timeTakesAcross(benchmark::State& state, running_host& from, running_host& to,
+                       const std::function<bool(const std::function<bool()>&)>& waitUntil,
+                       const char* failure) {
+    operator_actions& actions = from.actions();
+    const std::string tallies[] = {tallyOf(to, 1), tallyOf(to, 2)};
+    int source = 1;
+    double takenSeconds = 0;
+    for (auto _ : state) {
+        source = 3 - source;
+        const action_result picked = actions.press(source == 1 ? "src1" : "src2");
+        const auto start = std::chrono::steady_clock::now();
+        const action_result taken = actions.press("take/take");
+        const bool shown = waitUntil([&] {
+            const action_result tally = to.actions().get("dest1/lblTally", "text");
+            return tally.ok() && tally.value() == tallies[source - 1];
+        });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        takenSeconds += seconds;
+        state.SetIterationTime(seconds);
+        if (!picked.ok() || !taken.ok() || !shown) {
+            state.SkipWithError(failure);
+            return -1;
+        }
+    }
+    return takenSeconds;
+}
+
 // The mean of 200 takes on the demo's routing panel in process, in microseconds (the floor's
 // share of the take itself); negative, the benchmark stopped, when a take did not take.
 double inProcessTakeMicros(benchmark::State& state) {
@@ -582,28 +614,9 @@ void hostTakeToTallyThroughVideohub(benchmark::State& state) {
         return;
     }
     if (!readyToTake(state, demo.running)) return;
-    operator_actions& actions = demo.running.actions();
-    const std::string tallies[] = {tallyOf(demo.running, 1), tallyOf(demo.running, 2)};
-    int source = 1;
-    double takenSeconds = 0;
-    for (auto _ : state) {
-        source = 3 - source;
-        const action_result picked = actions.press(source == 1 ? "src1" : "src2");
-        const auto start = std::chrono::steady_clock::now();
-        const action_result taken = actions.press("take/take");
-        const bool shown = pumpUntil([&] {
-            const action_result tally = actions.get("dest1/lblTally", "text");
-            return tally.ok() && tally.value() == tallies[source - 1];
-        });
-        const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        takenSeconds += seconds;
-        state.SetIterationTime(seconds);
-        if (!picked.ok() || !taken.ok() || !shown) {
-            state.SkipWithError("the take did not reach the tally");
-            return;
-        }
-    }
+    const double takenSeconds = timeTakesAcross(state, demo.running, demo.running, pumpUntil,
+                                                "the take did not reach the tally");
+    if (takenSeconds < 0) return;
     const double tcpAfterMicros = tcpRoundTripMicros(2000);
     const double tcpMicros =
         tcpAfterMicros < 0 ? tcpBeforeMicros : (tcpBeforeMicros + tcpAfterMicros) / 2;
@@ -648,28 +661,11 @@ void hostTakeToTallyThroughBroker(benchmark::State& state) {
     // The names published at the connect come after the crosspoints; the takes wait for them.
     settle([&] { return owner.pump() + viewerOne.pump() + viewerTwo.pump(); });
     if (!readyToTake(state, one.running) || !readyToTake(state, two.running)) return;
-    operator_actions& actions = one.running.actions();
-    const std::string tallies[] = {tallyOf(two.running, 1), tallyOf(two.running, 2)};
-    int source = 1;
-    double takenSeconds = 0;
-    for (auto _ : state) {
-        source = 3 - source;
-        const action_result picked = actions.press(source == 1 ? "src1" : "src2");
-        const auto start = std::chrono::steady_clock::now();
-        const action_result taken = actions.press("take/take");
-        const bool shown = pumpUntil(pump, [&] {
-            const action_result tally = two.running.actions().get("dest1/lblTally", "text");
-            return tally.ok() && tally.value() == tallies[source - 1];
-        });
-        const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(end - start).count();
-        takenSeconds += seconds;
-        state.SetIterationTime(seconds);
-        if (!picked.ok() || !taken.ok() || !shown) {
-            state.SkipWithError("the take did not reach host 2's tally");
-            return;
-        }
-    }
+    const double takenSeconds = timeTakesAcross(
+        state, one.running, two.running,
+        [&](const std::function<bool()>& done) { return pumpUntil(pump, done); },
+        "the take did not reach host 2's tally");
+    if (takenSeconds < 0) return;
     reportAgainstFloor(state, takenSeconds, "broker_round_trip_us", brokerMicros, inProcessMicros);
 }
 BENCHMARK(hostTakeToTallyThroughBroker)->UseManualTime()->Unit(benchmark::kMicrosecond);
