@@ -146,6 +146,18 @@ document.getElementById('src').addEventListener('click', () => { source += 1; ws
 document.getElementById('take').addEventListener('click', () => ws.send('tally ' + source));
 </script></body></html>`;
 
+// Answers a WebSocket upgrade of request on socket and keeps socket in sockets while it is open.
+function accept(request, socket, sockets) {
+  const key = crypto.createHash('sha1').update(request.headers['sec-websocket-key'] + kGuid)
+    .digest('base64');
+  socket.setNoDelay(true);
+  socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n' +
+    `Connection: Upgrade\r\nSec-WebSocket-Accept: ${key}\r\n\r\n`);
+  sockets.add(socket);
+  socket.on('close', () => sockets.delete(socket));
+  socket.on('error', () => socket.destroy());
+}
+
 // Serves the bare page at / and a WebSocket at /ws that sends every message back as it came
 // ("preset N" shows N as the preset, "tally N" as the tally). Resolves to { url, close() }.
 function startBarePageServer() {
@@ -155,14 +167,7 @@ function startBarePageServer() {
   });
   const sockets = new Set();
   server.on('upgrade', (request, socket) => {
-    const accept = crypto.createHash('sha1').update(request.headers['sec-websocket-key'] + kGuid)
-      .digest('base64');
-    socket.setNoDelay(true);
-    socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n' +
-      `Connection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n\r\n`);
-    sockets.add(socket);
-    socket.on('close', () => sockets.delete(socket));
-    socket.on('error', () => socket.destroy());
+    accept(request, socket, sockets);
     readFrames(socket, (text) => socket.write(frame(text, false)), false);
   });
   return new Promise((resolve) => {
@@ -187,14 +192,7 @@ if (require.main === module && process.argv[2] === 'broadcast') {
   const sockets = new Set();
   const server = http.createServer((request, response) => response.end());
   server.on('upgrade', (request, socket) => {
-    const accept = crypto.createHash('sha1').update(request.headers['sec-websocket-key'] + kGuid)
-      .digest('base64');
-    socket.setNoDelay(true);
-    socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n' +
-      `Connection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n\r\n`);
-    sockets.add(socket);
-    socket.on('close', () => sockets.delete(socket));
-    socket.on('error', () => socket.destroy());
+    accept(request, socket, sockets);
     readFrames(socket, () => {}, false);
   });
   let partial = '';
