@@ -1,7 +1,9 @@
 #include "facility/videohub/videohub_reader.h"
 
-#include <charconv>
+#include <limits>
 #include <utility>
+
+#include "protocol/option_values.h"
 
 namespace {
 
@@ -77,13 +79,9 @@ void videohub_reader::reset() {
 }
 
 std::optional<int> videohubNumber(std::string_view text) {
-    int number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || text.front() == '-' || error != std::errc() ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return number;
+    const std::optional<unsigned> number = wholeNumberIn(text, 0, std::numeric_limits<int>::max());
+    if (!number) return std::nullopt;
+    return static_cast<int>(*number);
 }
 
 std::optional<videohub_indexed_line> videohubIndexedLine(std::string_view line) {
